@@ -1,0 +1,16 @@
+#ifndef OBJDIGEST_BYTESTRING_H_
+#define OBJDIGEST_BYTESTRING_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// A sequence of 8-bit values, 0 to 255: file content, text to hash, raw digests.
+using ByteString = std::vector<std::uint8_t>;
+
+// BytesOf: the bytes of a text, one byte per character, unchanged.
+inline ByteString BytesOf(std::string_view text) {
+  return ByteString(text.begin(), text.end());
+}
+
+#endif  // OBJDIGEST_BYTESTRING_H_

@@ -1,0 +1,22 @@
+#ifndef OBJDIGEST_MODULE2_H_
+#define OBJDIGEST_MODULE2_H_
+
+#include <string>
+
+#include "ByteString.h"
+
+// HexToBytes: one byte per pair of hexadecimal digits, first pair first; a last
+// single digit becomes a byte of its own. Not a validating parser: it is given the
+// digest's own uppercase text.
+ByteString HexToBytes(std::string hex);
+
+// FileExists: whether a directory search finds an ordinary file for path (see
+// FindOrdinaryFile). Every failure of the lookup answers false.
+bool FileExists(std::string path);
+
+// WriteOutputFile: creates or truncates the file at path and prints text to it as one
+// item, which ends with CR LF. A file that cannot be opened, written or closed is a
+// std::system_error naming the path.
+void WriteOutputFile(const std::string& path, const std::string& text);
+
+#endif  // OBJDIGEST_MODULE2_H_

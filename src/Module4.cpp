@@ -1,0 +1,138 @@
+#include "Module4.h"
+
+#include <cstddef>
+
+#include "HexDigits.h"
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64;
+constexpr std::size_t kLengthBytes = 8;  // the message length in bits, big-endian
+constexpr std::size_t kScheduleWords = 80;
+constexpr std::size_t kChainWords = 5;
+constexpr std::size_t kWordsPerBlock = kBlockBytes / kWordBytes;
+constexpr std::uint8_t kPadMarker = 0x80;
+
+// Rotation counts of the schedule and of the round (FIPS 180-4, 6.1.2).
+constexpr std::int16_t kScheduleRotation = 1;
+constexpr std::int16_t kRoundRotationA = 5;
+constexpr std::int16_t kRoundRotationB = 30;
+
+using ChainingValues = std::array<Word32, kChainWords>;
+using RoundConstants = std::array<Word32, 4>;
+
+// CompressBlocksWith: runs the SHA-1 compression over `count` consecutive 64-byte
+// blocks. The schedule W is reused for every block. Inlined into each of the builds
+// below, so that the word operations are compiled for that build's instruction set.
+OBJDIGEST_INLINE void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+                    const RoundConstants& k) {
+  std::array<Word32, kScheduleWords> w;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* block = blocks + i * kBlockBytes;
+    for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
+      w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
+    }
+    for (std::size_t t = kWordsPerBlock; t < kScheduleWords; ++t) {
+      w[t] = WordRotateLeft(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
+                            kScheduleRotation);
+    }
+    Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    for (std::int16_t t = 0; t < static_cast<std::int16_t>(kScheduleWords); ++t) {
+      const Word32 temp = WordAdd(
+          WordAdd(WordAdd(WordAdd(WordRotateLeft(a, kRoundRotationA), RoundFunction(t, b, c, d)),
+                          e),
+                  w[static_cast<std::size_t>(t)]),
+          k[static_cast<std::size_t>(t / 20)]);
+      e = d;
+      d = c;
+      c = WordRotateLeft(b, kRoundRotationB);
+      b = a;
+      a = temp;
+    }
+    h[0] = WordAdd(h[0], a);
+    h[1] = WordAdd(h[1], b);
+    h[2] = WordAdd(h[2], c);
+    h[3] = WordAdd(h[3], d);
+    h[4] = WordAdd(h[4], e);
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same compression built for AVX2 with FMA, where floor is one instruction; the
+// baseline build below runs on any x86-64. A fused multiply-add gives the same
+// results here because every product in the word arithmetic is exact.
+__attribute__((target("avx2,fma"))) void CompressBlocksAvx2(const std::uint8_t* blocks,
+                                                            std::size_t count, ChainingValues& h,
+                                                            const RoundConstants& k) {
+  CompressBlocksWith(blocks, count, h, k);
+}
+
+void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+                            const RoundConstants& k) {
+  CompressBlocksWith(blocks, count, h, k);
+}
+
+void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+                    const RoundConstants& k) {
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+    CompressBlocksAvx2(blocks, count, h, k);
+  } else {
+    CompressBlocksBaseline(blocks, count, h, k);
+  }
+}
+#else
+void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+                    const RoundConstants& k) {
+  CompressBlocksWith(blocks, count, h, k);
+}
+#endif
+
+}  // namespace
+
+Word32 HexToWord(std::string_view text) {
+  double value = 0.0;
+  for (const char c : text) value = value * 16.0 + HexDigitValue(c);
+  return NumberToWord(value);
+}
+
+std::string WordToHex(const Word32& x) {
+  std::string hex;
+  hex.reserve(2 * kWordBytes);
+  for (const std::uint8_t byte : x) {
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::string Sha1Hex(const ByteString& message) {
+  // The constants are kept as the texts FIPS 180-4 prints and converted on every call.
+  const RoundConstants k = {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
+                            HexToWord("CA62C1D6")};
+  ChainingValues h = {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
+                      HexToWord("10325476"), HexToWord("C3D2E1F0")};
+
+  // Whole blocks are digested where they lie; only the tail is copied, into one or
+  // two blocks that receive the padding: the 0x80 marker, zeros, and the length in
+  // bits as eight big-endian bytes, so that the padded length is a multiple of 64.
+  const std::size_t length = message.size();
+  const std::size_t whole = length / kBlockBytes;
+  CompressBlocks(message.data(), whole, h, k);
+
+  const std::size_t rest = length % kBlockBytes;
+  std::array<std::uint8_t, 2 * kBlockBytes> tail{};
+  const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kBlockBytes ? 1 : 2;
+  const std::size_t tailBytes = tailBlocks * kBlockBytes;
+  for (std::size_t i = 0; i < rest; ++i) tail[i] = message[whole * kBlockBytes + i];
+  tail[rest] = kPadMarker;
+  const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8u;
+  for (std::size_t i = 0; i < kLengthBytes; ++i) {
+    tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+  CompressBlocks(tail.data(), tailBlocks, h, k);
+
+  std::string hex;
+  hex.reserve(kSha1HexChars);
+  for (const Word32& word : h) hex += WordToHex(word);
+  return hex;
+}
