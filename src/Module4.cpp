@@ -73,8 +73,8 @@ void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count, Chain
 }
 
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k) {
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+                    const RoundConstants& k, bool fastest) {
+  if (fastest && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
     CompressBlocksAvx2(blocks, count, h, k);
   } else {
     CompressBlocksBaseline(blocks, count, h, k);
@@ -82,10 +82,43 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValue
 }
 #else
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k) {
+                    const RoundConstants& k, bool /*fastest*/) {
   CompressBlocksWith(blocks, count, h, k);
 }
 #endif
+
+// Sha1HexWith: the digest, with the fastest compression build or the portable one.
+std::string Sha1HexWith(const ByteString& message, bool fastest) {
+  // The constants are kept as the texts FIPS 180-4 prints and converted on every call.
+  const RoundConstants k = {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
+                            HexToWord("CA62C1D6")};
+  ChainingValues h = {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
+                      HexToWord("10325476"), HexToWord("C3D2E1F0")};
+
+  // Whole blocks are digested where they lie; only the tail is copied, into one or
+  // two blocks that receive the padding: the 0x80 marker, zeros, and the length in
+  // bits as eight big-endian bytes, so that the padded length is a multiple of 64.
+  const std::size_t length = message.size();
+  const std::size_t whole = length / kBlockBytes;
+  CompressBlocks(message.data(), whole, h, k, fastest);
+
+  const std::size_t rest = length % kBlockBytes;
+  std::array<std::uint8_t, 2 * kBlockBytes> tail{};
+  const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kBlockBytes ? 1 : 2;
+  const std::size_t tailBytes = tailBlocks * kBlockBytes;
+  for (std::size_t i = 0; i < rest; ++i) tail[i] = message[whole * kBlockBytes + i];
+  tail[rest] = kPadMarker;
+  const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8u;
+  for (std::size_t i = 0; i < kLengthBytes; ++i) {
+    tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+  CompressBlocks(tail.data(), tailBlocks, h, k, fastest);
+
+  std::string hex;
+  hex.reserve(kSha1HexChars);
+  for (const Word32& word : h) hex += WordToHex(word);
+  return hex;
+}
 
 }  // namespace
 
@@ -105,34 +138,6 @@ std::string WordToHex(const Word32& x) {
   return hex;
 }
 
-std::string Sha1Hex(const ByteString& message) {
-  // The constants are kept as the texts FIPS 180-4 prints and converted on every call.
-  const RoundConstants k = {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
-                            HexToWord("CA62C1D6")};
-  ChainingValues h = {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
-                      HexToWord("10325476"), HexToWord("C3D2E1F0")};
+std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, true); }
 
-  // Whole blocks are digested where they lie; only the tail is copied, into one or
-  // two blocks that receive the padding: the 0x80 marker, zeros, and the length in
-  // bits as eight big-endian bytes, so that the padded length is a multiple of 64.
-  const std::size_t length = message.size();
-  const std::size_t whole = length / kBlockBytes;
-  CompressBlocks(message.data(), whole, h, k);
-
-  const std::size_t rest = length % kBlockBytes;
-  std::array<std::uint8_t, 2 * kBlockBytes> tail{};
-  const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kBlockBytes ? 1 : 2;
-  const std::size_t tailBytes = tailBlocks * kBlockBytes;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = message[whole * kBlockBytes + i];
-  tail[rest] = kPadMarker;
-  const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8u;
-  for (std::size_t i = 0; i < kLengthBytes; ++i) {
-    tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  }
-  CompressBlocks(tail.data(), tailBlocks, h, k);
-
-  std::string hex;
-  hex.reserve(kSha1HexChars);
-  for (const Word32& word : h) hex += WordToHex(word);
-  return hex;
-}
+std::string Sha1HexPortable(const ByteString& message) { return Sha1HexWith(message, false); }

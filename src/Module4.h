@@ -124,7 +124,12 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
   return WordXor(WordXor(b, c), d);
 }
 
-// Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits.
+// Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
+// with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
+
+// Sha1HexPortable: the same digest, always computed with the build that runs on any
+// processor, so that tests can hold the two builds against each other.
+std::string Sha1HexPortable(const ByteString& message);
 
 #endif  // OBJDIGEST_MODULE4_H_

@@ -1,0 +1,190 @@
+// Runs the built objdigest as a separate process, in a fresh directory, and checks
+// its result file byte for byte, its exit status and its silence.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ExpectedResult;
+using testsupport::ReadFileText;
+using testsupport::WriteFileBytes;
+
+constexpr int kWritten = 0, kQuiet = 1, kFailure = 2;
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::FreshDirectory(); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  // Starts objdigest with exactly these arguments, in dir_, with its standard output
+  // and standard error captured in files, and waits for it.
+  Outcome Start(const std::vector<std::string>& arguments) const {
+    const std::string outPath = Path("stdout.log"), errPath = Path("stderr.log");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv = {const_cast<char*>(OBJDIGEST_EXE)};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, OBJDIGEST_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return {-1, "", "spawn failed"};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFileText(outPath),
+            ReadFileText(errPath)};
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return run;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(EndToEnd, WritesBothLinesByteForByte) {
+  std::string binary = "MZ\x1A\r\n";
+  binary += std::string(3, '\0');
+  binary += "\xFF\xE9 tail";
+  const ByteString pattern = testsupport::PatternBytes(4097);
+  struct Case { std::string fields, data; };
+  const std::array<Case, 5> kCases{{
+      {"Creator=\"someone@example.com\" Size=\"12\"", "hello world\n"},
+      {"x", ""},
+      {"fields with blanks, a \"lone\" quote and \xE9 a high byte", binary},
+      {"\"", std::string(100000, 'z')},
+      {"f", std::string(pattern.begin(), pattern.end())},
+  }};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.fields);
+    WriteFileBytes(Path("data.bin"), c.data);
+    const Outcome run = Start({c.fields, Path("data.bin"), Path("result.txt")});
+    EXPECT_EQ(run.status, kWritten);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileText(Path("result.txt")), ExpectedResult(c.fields, BytesOf(c.data)));
+  }
+}
+
+// The example that README.md shows. Expected lines from
+//   d=$(openssl dgst -sha1 -binary examples/picture.txt | base64)
+//   printf '%sSHA1D%s' 'Creator="someone@example.com" Size="57"' "$d" | openssl dgst -sha1 -binary | base64
+TEST_F(EndToEnd, ReadmeExampleGivesItsKnownAnswer) {
+  const Outcome run = Start({"Creator=\"someone@example.com\" Size=\"57\"",
+                         OBJDIGEST_SOURCE_DIR "/examples/picture.txt", Path("result.txt")});
+  EXPECT_EQ(run.status, kWritten);
+  EXPECT_EQ(ReadFileText(Path("result.txt")),
+            "o46QjJalu89KNFwAwZixOHLJswU=\r\nicnJWg86cYd/5D4cEMtdtR2nbC4=\r\n");
+}
+
+TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
+  WriteFileBytes(Path("data.bin"), "data");
+  fs::create_directory(Path("folder"));
+  const std::string data = Path("data.bin"), result = Path("result.txt");
+  struct Case { const char* why; std::vector<std::string> arguments; };
+  const std::vector<Case> kCases{
+      {"no arguments", {}},
+      {"two arguments", {"f", data}},
+      {"four arguments", {"f", data, result, "x"}},
+      {"empty fields", {"", data, result}},
+      {"fields holding quote blank quote", {"a\" \"b", data, result}},
+      {"empty data path", {"f", "", result}},
+      {"empty result path", {"f", data, ""}},
+      {"missing data file", {"f", Path("missing.bin"), result}},
+      {"data path is a directory", {"f", Path("folder"), result}},
+      {"wildcard matching nothing", {"f", Path("nothing*"), result}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    WriteFileBytes(result, "old result");
+    Outcome run = Start(c.arguments);
+    EXPECT_EQ(run.status, kQuiet);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileText(result), "old result");
+    fs::remove(result);
+    run = Start(c.arguments);
+    EXPECT_EQ(run.status, kQuiet);
+    EXPECT_FALSE(fs::exists(result));
+  }
+}
+
+TEST_F(EndToEnd, FailuresReportOneLineAndExitWithTwo) {
+  WriteFileBytes(Path("data.bin"), "data");
+  struct Case { const char* why; std::vector<std::string> arguments; std::string report; };
+  const std::vector<Case> kCases{
+      {"missing result directory", {"f", Path("data.bin"), Path("no/such/result.txt")},
+       "objdigest: cannot create '" + Path("no/such/result.txt") + "': No such file or directory\n"},
+      {"full disk", {"f", Path("data.bin"), "/dev/full"},
+       "objdigest: cannot write '/dev/full': No space left on device\n"},
+      {"wildcard that finds a file it cannot open", {"f", Path("dat*"), Path("result.txt")},
+       "objdigest: cannot open '" + Path("dat*") + "': No such file or directory\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.why);
+    const Outcome run = Start(c.arguments);
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.report);
+  }
+  EXPECT_FALSE(fs::exists(Path("result.txt")));
+}
+
+TEST_F(EndToEnd, UnreadableDataFileIsAFailure) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  WriteFileBytes(Path("secret.bin"), "secret");
+  fs::permissions(Path("secret.bin"), fs::perms::none);
+  const Outcome run = Start({"f", Path("secret.bin"), Path("result.txt")});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err, "objdigest: cannot open '" + Path("secret.bin") + "': Permission denied\n");
+}
+
+TEST_F(EndToEnd, ResultMayReplaceTheDataFile) {
+  WriteFileBytes(Path("both.bin"), "the data itself");
+  const Outcome run = Start({"f", Path("both.bin"), Path("both.bin")});
+  EXPECT_EQ(run.status, kWritten);
+  EXPECT_EQ(ReadFileText(Path("both.bin")), ExpectedResult("f", BytesOf("the data itself")));
+}
+
+TEST_F(EndToEnd, ALongerOldResultIsTruncated) {
+  WriteFileBytes(Path("data.bin"), "abc");
+  WriteFileBytes(Path("result.txt"), std::string(1000, '#'));
+  const Outcome run = Start({"f", Path("data.bin"), Path("result.txt")});
+  EXPECT_EQ(run.status, kWritten);
+  const std::string result = ReadFileText(Path("result.txt"));
+  EXPECT_EQ(result.size(), 60u);
+  EXPECT_EQ(result, ExpectedResult("f", BytesOf("abc")));
+}
+
+TEST_F(EndToEnd, WildcardDataPathReadsTheFileOfThatLiteralName) {
+  // On POSIX systems '*' may be part of a name; the search finds it, and so does the open.
+  WriteFileBytes(Path("star*.bin"), "starred");
+  const Outcome run = Start({"f", Path("star*.bin"), Path("result.txt")});
+  EXPECT_EQ(run.status, kWritten);
+  EXPECT_EQ(ReadFileText(Path("result.txt")), ExpectedResult("f", BytesOf("starred")));
+}
+
+}  // namespace

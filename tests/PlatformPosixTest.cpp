@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Module2.h"
+#include "Platform.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ArgumentText, QuotesEachArgumentAndJoinsWithBlanks) {
+  struct Case { std::vector<std::string> arguments; std::string text; };
+  const std::array<Case, 4> kCases{{{{}, ""},
+                                    {{"a"}, "\"a\""},
+                                    {{"a", "b", "c"}, "\"a\" \"b\" \"c\""},
+                                    {{"", "x y", "q\"r"}, "\"\" \"x y\" \"q\"r\""}}};
+  for (const Case& c : kCases) {
+    std::vector<char*> argv = {const_cast<char*>("objdigest")};
+    for (const std::string& argument : c.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    EXPECT_EQ(ArgumentText(static_cast<int>(argv.size()), argv.data()), c.text);
+  }
+}
+
+// A directory holding each kind of entry that a directory search meets.
+class FileExistsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testsupport::FreshDirectory();
+    testsupport::WriteFileBytes(dir_ / "alpha.bin", "a");
+    testsupport::WriteFileBytes(dir_ / "[ab]x", "b");
+    testsupport::WriteFileBytes(dir_ / ".hidden", "");
+    fs::create_directory(dir_ / "gamma.dir");
+    fs::create_directory(dir_ / "only-dirs");
+    fs::create_directory(dir_ / "only-dirs" / "sub");
+    ASSERT_EQ(::mkfifo((dir_ / "delta.fifo").c_str(), 0600), 0);
+    fs::create_symlink(dir_ / "alpha.bin", dir_ / "link-to-file");
+    fs::create_symlink(dir_ / "gamma.dir", dir_ / "link-to-dir");
+    fs::create_symlink(dir_ / "missing", dir_ / "dangling");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(FileExistsTest, FindsOrdinaryFilesOnlyWithWildcardsInTheLastComponent) {
+  struct Case { std::string path; bool found; };
+  const std::array<Case, 25> kCases{{
+      {"alpha.bin", true},      {"gamma.dir", false},     {"delta.fifo", false},
+      {"missing", false},       {"link-to-file", true},   {"link-to-dir", false},
+      {"dangling", false},      {".hidden", true},        {"alp*", true},
+      {"*.bin", true},          {"a?pha.bin", true},      {"a?pha", false},
+      {"*", true},              {"gam*", false},          {"del*", false},
+      {"[ab]x", true},          {"[ab]*", true},          {"[a]x", false},
+      {"only-dirs/*", false},   {"nowhere/*", false},     {"alpha.bin/x", false},
+      {"", false},              {"*alpha.bin*", true},    {"alpha.bin?", false},
+      {std::string(5000, 'x'), false}}};
+  for (const Case& c : kCases) {
+    const std::string path = c.path.empty() ? "" : (dir_ / c.path).string();
+    EXPECT_EQ(FileExists(path), c.found) << c.path.substr(0, 40);
+  }
+  EXPECT_FALSE(FileExists("/dev/null"));
+  EXPECT_FALSE(FileExists("/"));
+}
+
+TEST_F(FileExistsTest, RelativePatternsSearchTheWorkingDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_TRUE(FileExists("alpha.*"));
+  EXPECT_FALSE(FileExists("gamma.*"));
+  fs::current_path(before);
+}
+
+}  // namespace

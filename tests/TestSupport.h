@@ -1,0 +1,93 @@
+#ifndef OBJDIGEST_TESTS_TESTSUPPORT_H_
+#define OBJDIGEST_TESTS_TESTSUPPORT_H_
+
+// Fixtures and independent oracles shared by the tests. OpenSSL's libcrypto is a
+// test-only dependency: the tool itself never links it.
+
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "ByteString.h"
+
+namespace testsupport {
+
+// PatternBytes: 0, 1, ..., 250, 0, 1, ...: a period of 251 bytes, prime and not a
+// divisor of 64, so that no two blocks of a message are alike.
+inline ByteString PatternBytes(std::size_t length) {
+  ByteString bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+  return bytes;
+}
+
+inline ByteString RandomBytes(std::size_t length, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  ByteString bytes(length);
+  for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(generator() & 0xFFu);
+  return bytes;
+}
+
+inline std::string OpenSslSha1Hex(const ByteString& data) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(data.data(), data.size(), digest);
+  std::string hex;
+  for (const unsigned char byte : digest) {
+    hex += "0123456789ABCDEF"[byte >> 4];
+    hex += "0123456789ABCDEF"[byte & 0x0F];
+  }
+  return hex;
+}
+
+inline std::string OpenSslBase64(const ByteString& data) {
+  std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
+  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
+                                      static_cast<int>(data.size()));
+  text.resize(static_cast<std::size_t>(written));
+  return text;
+}
+
+inline std::string OpenSslSha1Base64(const ByteString& data) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(data.data(), data.size(), digest);
+  return OpenSslBase64(ByteString(digest, digest + SHA_DIGEST_LENGTH));
+}
+
+// ExpectedResult: the result file's 60 bytes for the given fields and data, from
+// the oracle.
+inline std::string ExpectedResult(std::string_view fields, const ByteString& data) {
+  const std::string dataDigest = OpenSslSha1Base64(data);
+  const std::string checksum =
+      OpenSslSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest));
+  return dataDigest + "\r\n" + checksum + "\r\n";
+}
+
+inline std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// FreshDirectory: a new empty directory under the system's temporary directory.
+inline std::filesystem::path FreshDirectory() {
+  std::random_device entropy;
+  for (;;) {
+    const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                            ("objdigest-test-" + std::to_string(entropy()));
+    if (std::filesystem::create_directory(candidate)) return candidate;
+  }
+}
+
+}  // namespace testsupport
+
+#endif  // OBJDIGEST_TESTS_TESTSUPPORT_H_

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <stdexcept>
+
+#include "Module4.h"
+
+namespace {
+
+Word32 ToWord(std::uint32_t v) {
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+std::uint32_t FromWord(const Word32& w) {
+  return std::uint32_t{w[0]} << 24 | std::uint32_t{w[1]} << 16 | std::uint32_t{w[2]} << 8 |
+         std::uint32_t{w[3]};
+}
+
+// Values where carries, sign bits and byte edges show, plus seeded random ones.
+std::vector<std::uint32_t> SampleWords() {
+  std::vector<std::uint32_t> words = {0x00000000, 0x00000001, 0x000000FF, 0x00000100,
+                                      0x0000FFFF, 0x00FFFFFF, 0x7FFFFFFF, 0x80000000,
+                                      0x80000001, 0xFFFFFFFE, 0xFFFFFFFF, 0xEFCDAB89};
+  std::mt19937 generator(20261222);
+  for (int i = 0; i < 200; ++i) words.push_back(static_cast<std::uint32_t>(generator()));
+  return words;
+}
+
+TEST(WordOperations, MatchNativeIntegerArithmetic) {
+  const std::vector<std::uint32_t> words = SampleWords();
+  for (const std::uint32_t x : words) {
+    for (const std::uint32_t y : words) {
+      const Word32 wx = ToWord(x), wy = ToWord(y);
+      ASSERT_EQ(FromWord(WordAnd(wx, wy)), x & y);
+      ASSERT_EQ(FromWord(WordOr(wx, wy)), x | y);
+      ASSERT_EQ(FromWord(WordXor(wx, wy)), x ^ y);
+      ASSERT_EQ(FromWord(WordAdd(wx, wy)), static_cast<std::uint32_t>(x + y)) << x << " + " << y;
+    }
+    ASSERT_EQ(FromWord(WordNot(ToWord(x))), ~x);
+  }
+}
+
+TEST(WordAdd, CarriesRippleAndTheTopCarryIsDropped) {
+  struct Case { std::uint32_t x, y, sum; };
+  constexpr std::array<Case, 6> kCases{{{0xFFFFFFFF, 0x00000001, 0x00000000},
+                                        {0x000000FF, 0x00000001, 0x00000100},
+                                        {0x00FFFFFF, 0x00000001, 0x01000000},
+                                        {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFE},
+                                        {0x80000000, 0x80000000, 0x00000000},
+                                        {0x12345678, 0xEDCBA988, 0x00000000}}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FromWord(WordAdd(ToWord(c.x), ToWord(c.y))), c.sum) << std::hex << c.x << "+" << c.y;
+  }
+}
+
+TEST(WordRotateLeft, MatchesTheIntegerFormulaForEveryCount) {
+  for (const std::uint32_t x : SampleWords()) {
+    for (std::int16_t n = 1; n < 32; ++n) {
+      const std::uint32_t expected = x << n | x >> (32 - n);
+      ASSERT_EQ(FromWord(WordRotateLeft(ToWord(x), n)), expected) << std::hex << x << " by " << n;
+    }
+  }
+}
+
+TEST(NumberToWord, ReducesModulo2To32AndDropsFractions) {
+  struct Case { double p; std::uint32_t word; };
+  const std::array<Case, 9> kCases{{{0.0, 0},
+                                    {1.75, 1},
+                                    {4294967295.0, 0xFFFFFFFF},
+                                    {4294967296.0, 0},
+                                    {4294967301.0, 5},
+                                    {-1.0, 0xFFFFFFFF},
+                                    {-0.5, 0xFFFFFFFF},
+                                    {-4294967296.0, 0},
+                                    {std::ldexp(0xFFFFFFFF, 30), 0xC0000000}}};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(FromWord(NumberToWord(c.p)), c.word) << c.p;
+  }
+}
+
+TEST(NumberToWord, ANumberWithNoByteValueIsAnOverflowFailure) {
+  EXPECT_THROW(NumberToWord(std::numeric_limits<double>::quiet_NaN()), std::overflow_error);
+  EXPECT_THROW(NumberToWord(std::numeric_limits<double>::infinity()), std::overflow_error);
+}
+
+TEST(NumberMod, ResultTakesTheSignOfTheDivisor) {
+  struct Case { double p, q, r; };
+  constexpr std::array<Case, 5> kCases{
+      {{7.0, 4.0, 3.0}, {-7.0, 4.0, 1.0}, {-1.0, 256.0, 255.0}, {5.5, 2.0, 1.5}, {8.0, 4.0, 0.0}}};
+  for (const Case& c : kCases) EXPECT_EQ(NumberMod(c.p, c.q), c.r) << c.p << " mod " << c.q;
+}
+
+TEST(HexWords, ConvertBothWays) {
+  EXPECT_EQ(HexToWord("EFCDAB89"), (Word32{0xEF, 0xCD, 0xAB, 0x89}));
+  EXPECT_EQ(HexToWord("98BADCFE"), (Word32{0x98, 0xBA, 0xDC, 0xFE}));
+  EXPECT_EQ(HexToWord("00000001"), (Word32{0x00, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(WordToHex(Word32{0x0A, 0x00, 0xFF, 0x10}), "0A00FF10");
+  for (const std::uint32_t x : SampleWords()) {
+    ASSERT_EQ(FromWord(HexToWord(WordToHex(ToWord(x)))), x);
+  }
+}
+
+TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
+  const auto choose = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return (b & c) | (~b & d);
+  };
+  const auto parity = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; };
+  const auto majority = [](std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    return (b & c) | (b & d) | (c & d);
+  };
+  const std::uint32_t b = 0xF0F0CCAA, c = 0xFF00F0CC, d = 0x0FF0AAF0;
+  struct Case { std::int16_t t; std::uint32_t expected; };
+  const std::array<Case, 8> kCases{{{0, choose(b, c, d)},
+                                    {19, choose(b, c, d)},
+                                    {20, parity(b, c, d)},
+                                    {39, parity(b, c, d)},
+                                    {40, majority(b, c, d)},
+                                    {59, majority(b, c, d)},
+                                    {60, parity(b, c, d)},
+                                    {79, parity(b, c, d)}}};
+  for (const Case& k : kCases) {
+    EXPECT_EQ(FromWord(RoundFunction(k.t, ToWord(b), ToWord(c), ToWord(d))), k.expected)
+        << "round " << k.t;
+  }
+}
+
+}  // namespace
