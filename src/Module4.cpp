@@ -1,6 +1,12 @@
 #include "Module4.h"
 
+#include <cmath>
 #include <cstddef>
+#include <stdexcept>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "HexDigits.h"
 
@@ -22,10 +28,12 @@ using ChainingValues = std::array<Word32, kChainWords>;
 using RoundConstants = std::array<Word32, 4>;
 
 // CompressBlocksWith: runs the SHA-1 compression over `count` consecutive 64-byte
-// blocks. The schedule W is reused for every block. Inlined into each of the builds
-// below, so that the word operations are compiled for that build's instruction set.
-OBJDIGEST_INLINE void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k) {
+// blocks, rotating with Rotate. The schedule W is reused for every block. Inlined into
+// each of the builds below (flatten inlines every call, however deep), so that the word
+// operations are compiled for that build's instruction set.
+template <auto Rotate>
+void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count,
+                                         ChainingValues& h, const RoundConstants& k) {
   std::array<Word32, kScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
@@ -33,19 +41,18 @@ OBJDIGEST_INLINE void CompressBlocksWith(const std::uint8_t* blocks, std::size_t
       w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
     }
     for (std::size_t t = kWordsPerBlock; t < kScheduleWords; ++t) {
-      w[t] = WordRotateLeft(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
-                            kScheduleRotation);
+      w[t] = Rotate(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
+                    kScheduleRotation);
     }
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
     for (std::int16_t t = 0; t < static_cast<std::int16_t>(kScheduleWords); ++t) {
       const Word32 temp = WordAdd(
-          WordAdd(WordAdd(WordAdd(WordRotateLeft(a, kRoundRotationA), RoundFunction(t, b, c, d)),
-                          e),
+          WordAdd(WordAdd(WordAdd(Rotate(a, kRoundRotationA), RoundFunction(t, b, c, d)), e),
                   w[static_cast<std::size_t>(t)]),
           k[static_cast<std::size_t>(t / 20)]);
       e = d;
       d = c;
-      c = WordRotateLeft(b, kRoundRotationB);
+      c = Rotate(b, kRoundRotationB);
       b = a;
       a = temp;
     }
@@ -58,18 +65,56 @@ OBJDIGEST_INLINE void CompressBlocksWith(const std::uint8_t* blocks, std::size_t
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-// The same compression built for AVX2 with FMA, where floor is one instruction; the
-// baseline build below runs on any x86-64. A fused multiply-add gives the same
-// results here because every product in the word arithmetic is exact.
-__attribute__((target("avx2,fma"))) void CompressBlocksAvx2(const std::uint8_t* blocks,
-                                                            std::size_t count, ChainingValues& h,
-                                                            const RoundConstants& k) {
-  CompressBlocksWith(blocks, count, h, k);
+#define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
+#define OBJDIGEST_FLATTEN __attribute__((flatten))
+
+// NumberToLanesAvx2: NumberToWord before the conversion to bytes, four byte lanes at
+// a time: lane i holds byte i, floor(NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i)), from the
+// same exact operations as the scalar code (the product with 2^-k is the quotient by
+// 2^k, and the fused multiply-add only joins an exact product to a subtraction).
+OBJDIGEST_AVX2 inline __m256d NumberToLanesAvx2(double p) {
+  const __m256d modulus = _mm256_setr_pd(4294967296.0, 16777216.0, 65536.0, 256.0);
+  const __m256d inverseModulus =
+      _mm256_setr_pd(1.0 / 4294967296.0, 1.0 / 16777216.0, 1.0 / 65536.0, 1.0 / 256.0);
+  const __m256d inverseWeight = _mm256_setr_pd(1.0 / 16777216.0, 1.0 / 65536.0, 1.0 / 256.0, 1.0);
+  const __m256d spread = _mm256_set1_pd(p);
+  __m256d r =
+      _mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, inverseModulus)), modulus, spread);
+  r = _mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), modulus));
+  return _mm256_floor_pd(_mm256_mul_pd(r, inverseWeight));
 }
 
-void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+// WordRotateLeftAvx2: WordRotateLeft with both reductions done in byte lanes.
+OBJDIGEST_AVX2 inline Word32 WordRotateLeftAvx2(const Word32& x, const std::int16_t& n) {
+  const double u = WordToNumber(x);
+  const __m256d high = NumberToLanesAvx2(u * std::pow(2.0, n));
+  const __m256d low = NumberToLanesAvx2(u / std::pow(2.0, kWordBits - n));
+
+  // The lanes hold integers, so each converts exactly when it is a byte value; any other
+  // value, NaN included, converts to a number outside 0 to 255 (0x80000000 when out of
+  // the int32 range), which sets a bit above the low byte of its lane. The lanes of
+  // the two words are ORed byte by byte, as WordOr does, and checked together.
+  const __m128i lanes = _mm_or_si128(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+  // The low byte of each lane, lanes 0 to 3 in order, is the word's bytes 0 to 3.
+  const __m128i bytes = _mm_shuffle_epi8(lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1,
+                                                              -1, -1, -1, -1, -1, -1));
+  Word32 word;
+  _mm_storeu_si32(word.data(), bytes);
+  return word;
+}
+
+// The compression built for AVX2 with FMA; the baseline build runs on any x86-64.
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks, std::size_t count,
+                                       ChainingValues& h, const RoundConstants& k) {
+  CompressBlocksWith<WordRotateLeftAvx2>(blocks, count, h, k);
+}
+
+OBJDIGEST_FLATTEN void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
                             const RoundConstants& k) {
-  CompressBlocksWith(blocks, count, h, k);
+  CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
@@ -83,7 +128,7 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValue
 #else
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
                     const RoundConstants& k, bool /*fastest*/) {
-  CompressBlocksWith(blocks, count, h, k);
+  CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 #endif
 
