@@ -91,7 +91,7 @@ OBJDIGEST_INLINE Word32 NumberToWord(double p) {
   const double b1 = FloorNumber(NumberMod(p, 16777216.0) / 65536.0);
   const double b2 = FloorNumber(NumberMod(p, 65536.0) / 256.0);
   const double b3 = FloorNumber(NumberMod(p, 256.0));
-  if (!(InByteRange(b0) & InByteRange(b1) & InByteRange(b2) & InByteRange(b3))) {
+  if (!(InByteRange(b0) && InByteRange(b1) && InByteRange(b2) && InByteRange(b3))) {
     throw std::overflow_error("overflow in word arithmetic");
   }
   return {static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1),

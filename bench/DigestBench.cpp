@@ -1,0 +1,62 @@
+// Throughput of the digest and of its pieces. Measures only; nothing here gates a build.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "ByteString.h"
+#include "Module3.h"
+#include "Module4.h"
+
+namespace {
+
+ByteString Filler(std::size_t length) {
+  ByteString bytes(length);
+  for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 131 + 7);
+  return bytes;
+}
+
+void BM_Sha1Hex(benchmark::State& state) {
+  const ByteString message = Filler(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string digest = Sha1Hex(message);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Sha1Hex)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
+
+void BM_Sha1HexPortable(benchmark::State& state) {
+  const ByteString message = Filler(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::string digest = Sha1HexPortable(message);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Sha1HexPortable)->Arg(1 << 20);
+
+void BM_WordRotateLeft(benchmark::State& state) {
+  Word32 word = {0xEF, 0xCD, 0xAB, 0x89};
+  const std::int16_t count = 5;
+  for (auto _ : state) {
+    word = WordRotateLeft(word, count);
+    benchmark::DoNotOptimize(word);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sizeof word));
+}
+BENCHMARK(BM_WordRotateLeft);
+
+void BM_Base64Encode(benchmark::State& state) {
+  const ByteString digest = Filler(20);
+  for (auto _ : state) {
+    std::string text = Base64Encode(digest, 0);
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(digest.size()));
+}
+BENCHMARK(BM_Base64Encode);
+
+}  // namespace
+
+BENCHMARK_MAIN();
