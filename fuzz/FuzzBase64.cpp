@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string joined;
   for (std::size_t at = 0;;) {
     const std::size_t end = lines.find("\r\n", at);
-    const std::string piece = lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const std::string piece =
+        lines.substr(at, end == std::string::npos ? std::string::npos : end - at);
     REQUIRE(!piece.empty() && piece.size() <= static_cast<std::size_t>(width));
     REQUIRE(end == std::string::npos || piece.size() == static_cast<std::size_t>(width));
     joined += piece;

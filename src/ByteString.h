@@ -9,8 +9,6 @@
 using ByteString = std::vector<std::uint8_t>;
 
 // BytesOf: the bytes of a text, one byte per character, unchanged.
-inline ByteString BytesOf(std::string_view text) {
-  return ByteString(text.begin(), text.end());
-}
+inline ByteString BytesOf(std::string_view text) { return ByteString(text.begin(), text.end()); }
 
 #endif  // OBJDIGEST_BYTESTRING_H_

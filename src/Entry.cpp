@@ -24,6 +24,7 @@ void ReportFailure(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareProcess();
   try {
     return Main(ArgumentText(argc, argv)) ? kExitWritten : kExitQuiet;
   } catch (const std::bad_alloc&) {

@@ -83,8 +83,8 @@ bool Main(const std::string& argumentText) {
   if (argumentText.size() < 2) {
     throw std::invalid_argument("invalid argument: a command line of one character");
   }
-  std::vector<std::string> arguments = SplitText(
-      std::string_view(argumentText).substr(1, argumentText.size() - 2), kDelimiter);
+  std::vector<std::string> arguments =
+      SplitText(std::string_view(argumentText).substr(1, argumentText.size() - 2), kDelimiter);
   if (arguments.size() != kArgumentCount) return false;
   if (std::any_of(arguments.begin(), arguments.end(),
                   [](const std::string& argument) { return argument.empty(); })) {

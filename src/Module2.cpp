@@ -14,8 +14,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 std::system_error FileError(const char* what, const std::string& path) {
-  return std::system_error(errno, std::generic_category(),
-                           std::string(what) + " '" + path + "'");
+  return std::system_error(errno, std::generic_category(), std::string(what) + " '" + path + "'");
 }
 
 }  // namespace

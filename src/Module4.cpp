@@ -18,6 +18,8 @@ constexpr std::size_t kScheduleWords = 80;
 constexpr std::size_t kChainWords = 5;
 constexpr std::size_t kWordsPerBlock = kBlockBytes / kWordBytes;
 constexpr std::uint8_t kPadMarker = 0x80;
+// Each of the four round functions, and its constant, serves 20 rounds.
+constexpr std::int16_t kRoundsPerFunction = 20;
 
 // Rotation counts of the schedule and of the round (FIPS 180-4, 6.1.2).
 constexpr std::int16_t kScheduleRotation = 1;
@@ -32,8 +34,8 @@ using RoundConstants = std::array<Word32, 4>;
 // each of the builds below (flatten inlines every call, however deep), so that the word
 // operations are compiled for that build's instruction set.
 template <auto Rotate>
-void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count,
-                                         ChainingValues& h, const RoundConstants& k) {
+void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
+                        const RoundConstants& k) {
   std::array<Word32, kScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
@@ -49,7 +51,7 @@ void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count,
       const Word32 temp = WordAdd(
           WordAdd(WordAdd(WordAdd(Rotate(a, kRoundRotationA), RoundFunction(t, b, c, d)), e),
                   w[static_cast<std::size_t>(t)]),
-          k[static_cast<std::size_t>(t / 20)]);
+          k[static_cast<std::size_t>(t / kRoundsPerFunction)]);
       e = d;
       d = c;
       c = Rotate(b, kRoundRotationB);
@@ -99,21 +101,22 @@ OBJDIGEST_AVX2 inline Word32 WordRotateLeftAvx2(const Word32& x, const std::int1
     throw std::overflow_error("overflow in word arithmetic");
   }
   // The low byte of each lane, lanes 0 to 3 in order, is the word's bytes 0 to 3.
-  const __m128i bytes = _mm_shuffle_epi8(lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1,
-                                                              -1, -1, -1, -1, -1, -1));
+  const __m128i bytes = _mm_shuffle_epi8(
+      lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   Word32 word;
   _mm_storeu_si32(word.data(), bytes);
   return word;
 }
 
 // The compression built for AVX2 with FMA; the baseline build runs on any x86-64.
-OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks, std::size_t count,
-                                       ChainingValues& h, const RoundConstants& k) {
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
+                                                         std::size_t count, ChainingValues& h,
+                                                         const RoundConstants& k) {
   CompressBlocksWith<WordRotateLeftAvx2>(blocks, count, h, k);
 }
 
-OBJDIGEST_FLATTEN void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                            const RoundConstants& k) {
+OBJDIGEST_FLATTEN void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count,
+                                              ChainingValues& h, const RoundConstants& k) {
   CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 

@@ -55,8 +55,8 @@ OBJDIGEST_INLINE Word32 WordAdd(const Word32& x, const Word32& y) {
   Word32 sum{};
   unsigned carry = 0;
   for (int i = kWordBytes - 1; i >= 0; --i) {
-    const unsigned s = unsigned{x[static_cast<std::size_t>(i)]} +
-                       unsigned{y[static_cast<std::size_t>(i)]} + carry;
+    const unsigned s =
+        unsigned{x[static_cast<std::size_t>(i)]} + unsigned{y[static_cast<std::size_t>(i)]} + carry;
     sum[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(s & 0xFFu);
     carry = s >> 8;
   }
@@ -117,7 +117,8 @@ Word32 HexToWord(std::string_view text);
 std::string WordToHex(const Word32& x);
 
 // RoundFunction: the SHA-1 round function for round index t, 0 to 79.
-OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Word32& c, const Word32& d) {
+OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Word32& c,
+                                      const Word32& d) {
   if (t <= 19) return WordOr(WordAnd(b, c), WordAnd(WordNot(b), d));
   if (t <= 39) return WordXor(WordXor(b, c), d);
   if (t <= 59) return WordOr(WordOr(WordAnd(b, c), WordAnd(b, d)), WordAnd(c, d));

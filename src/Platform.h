@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <string>
 
+// PrepareProcess: process-wide settings made before anything else runs. On Windows it
+// turns off the system's error dialogs, which would stop an unattended caller.
+void PrepareProcess();
+
 // ArgumentText: the process command line after the program's own name, as one text.
 // On POSIX systems, which pass arguments as a vector, each argument is wrapped in
 // quotation marks and the results are joined by single blanks; no arguments give the

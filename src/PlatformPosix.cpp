@@ -45,6 +45,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
+void PrepareProcess() {}
+
 std::string ArgumentText(int argc, char** argv) {
   std::string text;
   for (int i = 1; i < argc; ++i) {

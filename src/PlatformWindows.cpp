@@ -1,9 +1,8 @@
 // The platform services on Windows.
 
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <system_error>
@@ -19,6 +18,12 @@ constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel;
 
 }  // namespace
+
+void PrepareProcess() {
+  // No dialog may wait for a person: not for a drive that is not ready while the
+  // data file is searched for, nor for a crash.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
 
 std::string ArgumentText(int /*argc*/, char** /*argv*/) {
   // The runtime's argv has already dropped the quotation marks that the split needs.
@@ -39,6 +44,8 @@ bool FindOrdinaryFile(const std::string& path) {
 
 std::uint64_t OpenFileLength(std::FILE* file) {
   const __int64 length = ::_filelengthi64(::_fileno(file));
-  if (length < 0) throw std::system_error(errno, std::generic_category(), "cannot query file length");
+  if (length < 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot query file length");
+  }
   return static_cast<std::uint64_t>(length);
 }

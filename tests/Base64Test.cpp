@@ -11,9 +11,16 @@
 namespace {
 
 TEST(Base64Encode, MatchesRfc4648Vectors) {
-  struct Case { std::string_view in, out; };
-  constexpr std::array<Case, 7> kCases{{{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="},
-      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}}};
+  struct Case {
+    std::string_view in, out;
+  };
+  constexpr std::array<Case, 7> kCases{{{"", ""},
+                                        {"f", "Zg=="},
+                                        {"fo", "Zm8="},
+                                        {"foo", "Zm9v"},
+                                        {"foob", "Zm9vYg=="},
+                                        {"fooba", "Zm9vYmE="},
+                                        {"foobar", "Zm9vYmFy"}}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(Base64Encode(BytesOf(c.in), 0), c.out);
@@ -33,7 +40,10 @@ TEST(Base64Encode, MatchesOpenSsl) {
 }
 
 TEST(Base64Encode, PositiveWidthBreaksLinesWithCrLf) {
-  struct Case { int width; std::string_view out; };
+  struct Case {
+    int width;
+    std::string_view out;
+  };
   constexpr std::array<Case, 5> kCases{{{4, "Zm9v\r\nYmFy"},
                                         {3, "Zm9\r\nvYm\r\nFy"},
                                         {7, "Zm9vYmF\r\ny"},
@@ -48,16 +58,21 @@ TEST(ToBinaryDigits, IsPlainBinaryForEveryByte) {
   EXPECT_EQ(ToBinaryDigits(0), "0");
   for (std::int32_t value = 1; value <= 255; ++value) {
     std::string expected;
-    for (std::int32_t v = value; v != 0; v /= 2) expected.insert(expected.begin(), char('0' + v % 2));
+    for (std::int32_t v = value; v != 0; v /= 2)
+      expected.insert(expected.begin(), char('0' + v % 2));
     ASSERT_EQ(ToBinaryDigits(value), expected) << value;
   }
 }
 
 TEST(FromBinaryDigits, ReadsDigitsMostSignificantFirst) {
-  struct Case { std::string_view digits; std::int32_t value; };
-  constexpr std::array<Case, 6> kCases{{{"", 0}, {"0", 0}, {"000000", 0}, {"111111", 63},
-                                        {"100000", 32}, {"000001", 1}}};
-  for (const Case& c : kCases) EXPECT_EQ(FromBinaryDigits(std::string(c.digits)), c.value) << c.digits;
+  struct Case {
+    std::string_view digits;
+    std::int32_t value;
+  };
+  constexpr std::array<Case, 6> kCases{
+      {{"", 0}, {"0", 0}, {"000000", 0}, {"111111", 63}, {"100000", 32}, {"000001", 1}}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(FromBinaryDigits(std::string(c.digits)), c.value) << c.digits;
 }
 
 TEST(SplitInto6BitGroups, PadsToEightDigitsAndCutsIntoSixes) {
@@ -73,14 +88,18 @@ TEST(SplitInto6BitGroups, PadsToEightDigitsAndCutsIntoSixes) {
 }
 
 TEST(HexToBytes, ReadsPairsAndALastSingleDigit) {
-  struct Case { std::string_view hex; ByteString bytes; };
-  const std::array<Case, 5> kCases{{{"", {}},
-                                    {"0A", {0x0A}},
-                                    {"ff00", {0xFF, 0x00}},
-                                    {"ABC", {0xAB, 0x0C}},
-                                    {"DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
-                                     {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
-                                      0xBF, 0xEF, 0x95, 0x60, 0x18, 0x90, 0xAF, 0xD8, 0x07, 0x09}}}};
+  struct Case {
+    std::string_view hex;
+    ByteString bytes;
+  };
+  const std::array<Case, 5> kCases{
+      {{"", {}},
+       {"0A", {0x0A}},
+       {"ff00", {0xFF, 0x00}},
+       {"ABC", {0xAB, 0x0C}},
+       {"DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
+        {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
+         0xBF, 0xEF, 0x95, 0x60, 0x18, 0x90, 0xAF, 0xD8, 0x07, 0x09}}}};
   for (const Case& c : kCases) EXPECT_EQ(HexToBytes(std::string(c.hex)), c.bytes) << c.hex;
 }
 

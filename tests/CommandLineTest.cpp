@@ -8,7 +8,9 @@
 namespace {
 
 TEST(TextAfterProgramName, DropsTheNameAndTheBlanksAfterIt) {
-  struct Case { std::string_view line, rest; };
+  struct Case {
+    std::string_view line, rest;
+  };
   constexpr std::array<Case, 13> kCases{{
       {"objdigest.exe \"a\" \"b\" \"c\"", "\"a\" \"b\" \"c\""},
       {"\"C:\\Program Files\\objdigest.exe\" \"a\" \"b\" \"c\"", "\"a\" \"b\" \"c\""},

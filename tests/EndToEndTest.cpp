@@ -44,10 +44,13 @@ class EndToEnd : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     std::vector<char*> argv = {const_cast<char*>(OBJDIGEST_EXE)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, OBJDIGEST_EXE, &actions, nullptr, argv.data(), environ);
@@ -55,8 +58,8 @@ class EndToEnd : public ::testing::Test {
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
     waitpid(pid, &status, 0);
-    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFileText(outPath),
-            ReadFileText(errPath)};
+    Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+                ReadFileText(outPath), ReadFileText(errPath)};
     fs::remove(outPath);
     fs::remove(errPath);
     return run;
@@ -70,7 +73,9 @@ TEST_F(EndToEnd, WritesBothLinesByteForByte) {
   binary += std::string(3, '\0');
   binary += "\xFF\xE9 tail";
   const ByteString pattern = testsupport::PatternBytes(4097);
-  struct Case { std::string fields, data; };
+  struct Case {
+    std::string fields, data;
+  };
   const std::array<Case, 5> kCases{{
       {"Creator=\"someone@example.com\" Size=\"12\"", "hello world\n"},
       {"x", ""},
@@ -91,10 +96,11 @@ TEST_F(EndToEnd, WritesBothLinesByteForByte) {
 
 // The example that README.md shows. Expected lines from
 //   d=$(openssl dgst -sha1 -binary examples/picture.txt | base64)
-//   printf '%sSHA1D%s' 'Creator="someone@example.com" Size="57"' "$d" | openssl dgst -sha1 -binary | base64
+//   printf '%sSHA1D%s' 'Creator="someone@example.com" Size="57"' "$d" | openssl dgst -sha1 -binary
+//   | base64
 TEST_F(EndToEnd, ReadmeExampleGivesItsKnownAnswer) {
   const Outcome run = Start({"Creator=\"someone@example.com\" Size=\"57\"",
-                         OBJDIGEST_SOURCE_DIR "/examples/picture.txt", Path("result.txt")});
+                             OBJDIGEST_SOURCE_DIR "/examples/picture.txt", Path("result.txt")});
   EXPECT_EQ(run.status, kWritten);
   EXPECT_EQ(ReadFileText(Path("result.txt")),
             "o46QjJalu89KNFwAwZixOHLJswU=\r\nicnJWg86cYd/5D4cEMtdtR2nbC4=\r\n");
@@ -104,7 +110,10 @@ TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
   WriteFileBytes(Path("data.bin"), "data");
   fs::create_directory(Path("folder"));
   const std::string data = Path("data.bin"), result = Path("result.txt");
-  struct Case { const char* why; std::vector<std::string> arguments; };
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+  };
   const std::vector<Case> kCases{
       {"no arguments", {}},
       {"two arguments", {"f", data}},
@@ -134,13 +143,21 @@ TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
 
 TEST_F(EndToEnd, FailuresReportOneLineAndExitWithTwo) {
   WriteFileBytes(Path("data.bin"), "data");
-  struct Case { const char* why; std::vector<std::string> arguments; std::string report; };
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
+    std::string report;
+  };
   const std::vector<Case> kCases{
-      {"missing result directory", {"f", Path("data.bin"), Path("no/such/result.txt")},
-       "objdigest: cannot create '" + Path("no/such/result.txt") + "': No such file or directory\n"},
-      {"full disk", {"f", Path("data.bin"), "/dev/full"},
+      {"missing result directory",
+       {"f", Path("data.bin"), Path("no/such/result.txt")},
+       "objdigest: cannot create '" + Path("no/such/result.txt") +
+           "': No such file or directory\n"},
+      {"full disk",
+       {"f", Path("data.bin"), "/dev/full"},
        "objdigest: cannot write '/dev/full': No space left on device\n"},
-      {"wildcard that finds a file it cannot open", {"f", Path("dat*"), Path("result.txt")},
+      {"wildcard that finds a file it cannot open",
+       {"f", Path("dat*"), Path("result.txt")},
        "objdigest: cannot open '" + Path("dat*") + "': No such file or directory\n"},
   };
   for (const Case& c : kCases) {

@@ -24,7 +24,10 @@ TEST(Main, SplitsOnlyAtQuoteBlankQuote) {
   const std::string out = (dir / "out.txt").string();
   testsupport::WriteFileBytes(data, "content");
 
-  struct Case { std::string text; bool written; };
+  struct Case {
+    std::string text;
+    bool written;
+  };
   const std::array<Case, 7> kCases{{
       {"\"\"", false},                                          // nothing left to split
       {"\"f\" \"" + data + "\"", false},                        // two pieces
@@ -32,15 +35,14 @@ TEST(Main, SplitsOnlyAtQuoteBlankQuote) {
       {"\"f\"\"" + data + "\" \"" + out + "\"", false},         // a quote without its blank
       {"\"\" \"" + data + "\" \"" + out + "\"", false},         // empty fields
       {"\"f\" \"" + data + "\" \"\"", false},                   // empty result path
-      {"'f\" \"" + data + "\" \"" + out + "'", true},            // the outer characters are cut unchecked
+      {"'f\" \"" + data + "\" \"" + out + "'", true},  // the outer characters are cut unchecked
   }};
   for (const Case& c : kCases) {
     fs::remove(out);
     EXPECT_EQ(Main(c.text), c.written) << c.text;
     EXPECT_EQ(fs::exists(out), c.written) << c.text;
   }
-  EXPECT_EQ(testsupport::ReadFileText(out),
-            testsupport::ExpectedResult("f", BytesOf("content")));
+  EXPECT_EQ(testsupport::ReadFileText(out), testsupport::ExpectedResult("f", BytesOf("content")));
   fs::remove_all(dir);
 }
 

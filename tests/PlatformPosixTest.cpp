@@ -16,14 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ArgumentText, QuotesEachArgumentAndJoinsWithBlanks) {
-  struct Case { std::vector<std::string> arguments; std::string text; };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string text;
+  };
   const std::array<Case, 4> kCases{{{{}, ""},
                                     {{"a"}, "\"a\""},
                                     {{"a", "b", "c"}, "\"a\" \"b\" \"c\""},
                                     {{"", "x y", "q\"r"}, "\"\" \"x y\" \"q\"r\""}}};
   for (const Case& c : kCases) {
     std::vector<char*> argv = {const_cast<char*>("objdigest")};
-    for (const std::string& argument : c.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : c.arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     EXPECT_EQ(ArgumentText(static_cast<int>(argv.size()), argv.data()), c.text);
   }
 }
@@ -49,17 +53,35 @@ class FileExistsTest : public ::testing::Test {
 };
 
 TEST_F(FileExistsTest, FindsOrdinaryFilesOnlyWithWildcardsInTheLastComponent) {
-  struct Case { std::string path; bool found; };
-  const std::array<Case, 25> kCases{{
-      {"alpha.bin", true},      {"gamma.dir", false},     {"delta.fifo", false},
-      {"missing", false},       {"link-to-file", true},   {"link-to-dir", false},
-      {"dangling", false},      {".hidden", true},        {"alp*", true},
-      {"*.bin", true},          {"a?pha.bin", true},      {"a?pha", false},
-      {"*", true},              {"gam*", false},          {"del*", false},
-      {"[ab]x", true},          {"[ab]*", true},          {"[a]x", false},
-      {"only-dirs/*", false},   {"nowhere/*", false},     {"alpha.bin/x", false},
-      {"", false},              {"*alpha.bin*", true},    {"alpha.bin?", false},
-      {std::string(5000, 'x'), false}}};
+  struct Case {
+    std::string path;
+    bool found;
+  };
+  const std::array<Case, 25> kCases{{{"alpha.bin", true},
+                                     {"gamma.dir", false},
+                                     {"delta.fifo", false},
+                                     {"missing", false},
+                                     {"link-to-file", true},
+                                     {"link-to-dir", false},
+                                     {"dangling", false},
+                                     {".hidden", true},
+                                     {"alp*", true},
+                                     {"*.bin", true},
+                                     {"a?pha.bin", true},
+                                     {"a?pha", false},
+                                     {"*", true},
+                                     {"gam*", false},
+                                     {"del*", false},
+                                     {"[ab]x", true},
+                                     {"[ab]*", true},
+                                     {"[a]x", false},
+                                     {"only-dirs/*", false},
+                                     {"nowhere/*", false},
+                                     {"alpha.bin/x", false},
+                                     {"", false},
+                                     {"*alpha.bin*", true},
+                                     {"alpha.bin?", false},
+                                     {std::string(5000, 'x'), false}}};
   for (const Case& c : kCases) {
     const std::string path = c.path.empty() ? "" : (dir_ / c.path).string();
     EXPECT_EQ(FileExists(path), c.found) << c.path.substr(0, 40);

@@ -11,7 +11,9 @@ namespace {
 using testsupport::OpenSslSha1Hex;
 
 TEST(Sha1Hex, MatchesFips180Vectors) {
-  struct Case { std::string message, digest; };
+  struct Case {
+    std::string message, digest;
+  };
   const std::array<Case, 4> kCases{
       {{"", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
        {"abc", "A9993E364706816ABA3E25717850C26C9CD0D89D"},
@@ -34,8 +36,8 @@ TEST(Sha1Hex, MatchesOpenSslAroundEveryBlockEdge) {
 }
 
 TEST(Sha1Hex, MatchesOpenSslOnLargeRandomInputs) {
-  for (const std::size_t length : {std::size_t{4096}, std::size_t{65536 + 55},
-                                   std::size_t{(1u << 20) + 7}}) {
+  for (const std::size_t length :
+       {std::size_t{4096}, std::size_t{65536 + 55}, std::size_t{(1u << 20) + 7}}) {
     const ByteString message = testsupport::RandomBytes(length, static_cast<std::uint32_t>(length));
     ASSERT_EQ(Sha1Hex(message), OpenSslSha1Hex(message)) << "length " << length;
   }
@@ -43,8 +45,8 @@ TEST(Sha1Hex, MatchesOpenSslOnLargeRandomInputs) {
 
 // The processor-specific build and the portable one must agree bit for bit.
 TEST(Sha1Hex, PortableBuildGivesTheSameDigests) {
-  for (const std::size_t length : {std::size_t{0}, std::size_t{55}, std::size_t{64},
-                                   std::size_t{1000}, std::size_t{100003}}) {
+  for (const std::size_t length :
+       {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{1000}, std::size_t{100003}}) {
     const ByteString message = testsupport::RandomBytes(length, 7);
     ASSERT_EQ(Sha1HexPortable(message), OpenSslSha1Hex(message)) << "length " << length;
   }

@@ -82,8 +82,8 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::string_view b
 inline std::filesystem::path FreshDirectory() {
   std::random_device entropy;
   for (;;) {
-    const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
-                                            ("objdigest-test-" + std::to_string(entropy()));
+    const std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / ("objdigest-test-" + std::to_string(entropy()));
     if (std::filesystem::create_directory(candidate)) return candidate;
   }
 }

@@ -46,7 +46,9 @@ TEST(WordOperations, MatchNativeIntegerArithmetic) {
 }
 
 TEST(WordAdd, CarriesRippleAndTheTopCarryIsDropped) {
-  struct Case { std::uint32_t x, y, sum; };
+  struct Case {
+    std::uint32_t x, y, sum;
+  };
   constexpr std::array<Case, 6> kCases{{{0xFFFFFFFF, 0x00000001, 0x00000000},
                                         {0x000000FF, 0x00000001, 0x00000100},
                                         {0x00FFFFFF, 0x00000001, 0x01000000},
@@ -68,7 +70,10 @@ TEST(WordRotateLeft, MatchesTheIntegerFormulaForEveryCount) {
 }
 
 TEST(NumberToWord, ReducesModulo2To32AndDropsFractions) {
-  struct Case { double p; std::uint32_t word; };
+  struct Case {
+    double p;
+    std::uint32_t word;
+  };
   const std::array<Case, 9> kCases{{{0.0, 0},
                                     {1.75, 1},
                                     {4294967295.0, 0xFFFFFFFF},
@@ -89,7 +94,9 @@ TEST(NumberToWord, ANumberWithNoByteValueIsAnOverflowFailure) {
 }
 
 TEST(NumberMod, ResultTakesTheSignOfTheDivisor) {
-  struct Case { double p, q, r; };
+  struct Case {
+    double p, q, r;
+  };
   constexpr std::array<Case, 5> kCases{
       {{7.0, 4.0, 3.0}, {-7.0, 4.0, 1.0}, {-1.0, 256.0, 255.0}, {5.5, 2.0, 1.5}, {8.0, 4.0, 0.0}}};
   for (const Case& c : kCases) EXPECT_EQ(NumberMod(c.p, c.q), c.r) << c.p << " mod " << c.q;
@@ -114,7 +121,10 @@ TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
     return (b & c) | (b & d) | (c & d);
   };
   const std::uint32_t b = 0xF0F0CCAA, c = 0xFF00F0CC, d = 0x0FF0AAF0;
-  struct Case { std::int16_t t; std::uint32_t expected; };
+  struct Case {
+    std::int16_t t;
+    std::uint32_t expected;
+  };
   const std::array<Case, 8> kCases{{{0, choose(b, c, d)},
                                     {19, choose(b, c, d)},
                                     {20, parity(b, c, d)},

@@ -25,7 +25,8 @@ const std::string kHelloData = "hello world\n";
 const std::string kHelloResult =
     "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\nqZmTW92KRpVMRldeEnGqg+JpwlM=\r\n";  // Creator=... Size="12"
 const std::string kHelloFields = "Creator=\"someone@example.com\" Size=\"12\"";
-const std::string kHelloF = "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\n8u8KpymgAvAQ2dVlIch5DID46rs=\r\n";  // fields "f"
+const std::string kHelloF =
+    "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\n8u8KpymgAvAQ2dVlIch5DID46rs=\r\n";  // fields "f"
 const std::string kBinaryData = std::string("MZ\x1A\r\n\0\0\0\xFF tail", 14);
 const std::string kBinaryFields = "caf\xE9 \"fields\" with blanks";
 const std::string kBinaryResult =
@@ -54,7 +55,8 @@ void ExpectEqual(const T& actual, const T& expected, const std::string& what) {
   Expect(actual == expected, what);
 }
 void ExpectEqual(const std::string& actual, const std::string& expected, const std::string& what) {
-  Expect(actual == expected, what + "\n  actual:   [" + actual + "]\n  expected: [" + expected + "]");
+  Expect(actual == expected,
+         what + "\n  actual:   [" + actual + "]\n  expected: [" + expected + "]");
 }
 
 std::string ReadFileBytes(const std::string& path) {
@@ -62,7 +64,8 @@ std::string ReadFileBytes(const std::string& path) {
   if (file == nullptr) return "<missing>";
   std::string bytes;
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    bytes.append(buffer, got);
   std::fclose(file);
   return bytes;
 }
@@ -134,7 +137,9 @@ std::string Quoted(const std::string& fields, const std::string& data, const std
 }
 
 void TestKnownAnswers(const std::string& exe) {
-  struct Case { std::string fields, data, result; };
+  struct Case {
+    std::string fields, data, result;
+  };
   const std::vector<Case> cases = {{kHelloFields, kHelloData, kHelloResult},
                                    {kBinaryFields, kBinaryData, kBinaryResult}};
   for (const Case& c : cases) {
@@ -154,7 +159,10 @@ void TestKnownAnswers(const std::string& exe) {
 void TestCommandLines(const std::string& exe) {
   WriteFileBytes("data.bin", kHelloData);
   const std::string args = Quoted("f", "data.bin", "result.txt");
-  struct Case { std::string why, line; DWORD status; };
+  struct Case {
+    std::string why, line;
+    DWORD status;
+  };
   const std::vector<Case> cases = {
       {"quoted name", "\"" + exe + "\" " + args, kWritten},
       {"unquoted name", exe + " " + args, kWritten},
@@ -172,7 +180,8 @@ void TestCommandLines(const std::string& exe) {
     ExpectEqual(run.status, c.status, "status for " + c.why);
     ExpectEqual(run.out, std::string(), "nothing on standard output for " + c.why);
     ExpectEqual(Exists("result.txt"), c.status == kWritten, "result file for " + c.why);
-    if (c.status == kWritten) ExpectEqual(ReadFileBytes("result.txt"), kHelloF, "result for " + c.why);
+    if (c.status == kWritten)
+      ExpectEqual(ReadFileBytes("result.txt"), kHelloF, "result for " + c.why);
     if (c.status == kQuiet) ExpectEqual(run.err, std::string(), "silence for " + c.why);
     if (c.status == kFailure) {
       // Standard error is a text stream: the line ends in CR LF.
@@ -190,7 +199,9 @@ void TestQuietReturns(const std::string& exe) {
   WriteFileBytes("system.bin", kHelloData);
   ::SetFileAttributesA("system.bin", FILE_ATTRIBUTE_SYSTEM);
   ::CreateDirectoryA("folder", nullptr);
-  struct Case { std::string why, args; };
+  struct Case {
+    std::string why, args;
+  };
   const std::vector<Case> cases = {
       {"two arguments", "\"f\" \"data.bin\""},
       {"four arguments", Quoted("f", "data.bin", "result.txt") + " \"x\""},
@@ -208,14 +219,17 @@ void TestQuietReturns(const std::string& exe) {
     const Outcome run = Launch(exe, "objdigest.exe " + c.args);
     ExpectEqual(run.status, kQuiet, "status for " + c.why);
     ExpectEqual(run.out + run.err, std::string(), "silence for " + c.why);
-    ExpectEqual(ReadFileBytes("result.txt"), std::string("old result"), "old result kept for " + c.why);
+    ExpectEqual(ReadFileBytes("result.txt"), std::string("old result"),
+                "old result kept for " + c.why);
   }
 }
 
 void TestFailures(const std::string& exe) {
   WriteFileBytes("data.bin", kHelloData);
   ::CreateDirectoryA("folder", nullptr);
-  struct Case { std::string why, args, report; };
+  struct Case {
+    std::string why, args, report;
+  };
   const std::vector<Case> cases = {
       {"missing result directory", Quoted("f", "data.bin", "nodir\\result.txt"),
        "objdigest: cannot create 'nodir\\result.txt': No such file or directory\r\n"},
