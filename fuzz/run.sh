@@ -14,13 +14,16 @@ cmake --build --preset fuzz
 
 for target in Sha1 Base64 Main; do
   scratch=$(mktemp -d)
+  log=$artifacts/$target.log
   echo "fuzzing $target for ${seconds}s"
+  status=0
   "$top/build/fuzz/fuzz/Fuzz$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-    "$scratch" "$top/fuzz/corpus/${target,,}" 2>&1 | grep -E '^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|==|SUMMARY|.*requirement failed)' || true
-  status=${PIPESTATUS[0]}
+    "$scratch" "$top/fuzz/corpus/${target,,}" >"$log" 2>&1 || status=$?
   rm -rf "$scratch"
+  grep -E '^(Done|stat::number_of_executed_units)' "$log" || true
   if [ "$status" -ne 0 ]; then
+    tail -n 40 "$log" >&2
     echo "Fuzz$target found a failure (exit $status); the input is in $artifacts" >&2
     exit 1
   fi
