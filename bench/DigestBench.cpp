@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "ByteString.h"
 #include "Module3.h"
@@ -16,25 +17,17 @@ ByteString Filler(std::size_t length) {
   return bytes;
 }
 
-void BM_Sha1Hex(benchmark::State& state) {
+// BM_Digest: one digest function over a message of state.range(0) bytes.
+void BM_Digest(benchmark::State& state, std::string (*digest)(const ByteString&)) {
   const ByteString message = Filler(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::string digest = Sha1Hex(message);
-    benchmark::DoNotOptimize(digest);
+    std::string hex = digest(message);
+    benchmark::DoNotOptimize(hex);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_Sha1Hex)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
-
-void BM_Sha1HexPortable(benchmark::State& state) {
-  const ByteString message = Filler(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    std::string digest = Sha1HexPortable(message);
-    benchmark::DoNotOptimize(digest);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
-}
-BENCHMARK(BM_Sha1HexPortable)->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_Digest, Sha1Hex, &Sha1Hex)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
+BENCHMARK_CAPTURE(BM_Digest, Sha1HexPortable, &Sha1HexPortable)->Arg(1 << 20);
 
 void BM_WordRotateLeft(benchmark::State& state) {
   Word32 word = {0xEF, 0xCD, 0xAB, 0x89};
