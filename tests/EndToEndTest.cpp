@@ -38,8 +38,10 @@ class EndToEnd : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Starts objdigest with exactly these arguments, in dir_, with its standard output
-  // and standard error captured in files, and waits for it.
-  Outcome Start(const std::vector<std::string>& arguments) const {
+  // and standard error captured in files, and waits for it. A launcher, when given, is
+  // the command that starts objdigest.
+  Outcome Start(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& launcher = {}) const {
     const std::string outPath = Path("stdout.log"), errPath = Path("stderr.log");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -48,12 +50,15 @@ class EndToEnd : public ::testing::Test {
                                      0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    std::vector<char*> argv = {const_cast<char*>(OBJDIGEST_EXE)};
-    for (const std::string& argument : arguments)
+    std::vector<char*> argv;
+    for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(const_cast<char*>(OBJDIGEST_EXE));
+    for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, OBJDIGEST_EXE, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
@@ -171,10 +176,17 @@ TEST_F(EndToEnd, FailuresReportOneLineAndExitWithTwo) {
 }
 
 TEST_F(EndToEnd, UnreadableDataFileIsAFailure) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // Root reads every file, so as root the tool runs as nobody for this test.
+  std::vector<std::string> launcher;
+  if (::geteuid() == 0) {
+    launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (!fs::exists(launcher[0]) || Start({}, launcher).status != kQuiet) {
+      GTEST_SKIP() << "cannot run the tool as another user here";
+    }
+  }
   WriteFileBytes(Path("secret.bin"), "secret");
   fs::permissions(Path("secret.bin"), fs::perms::none);
-  const Outcome run = Start({"f", Path("secret.bin"), Path("result.txt")});
+  const Outcome run = Start({"f", Path("secret.bin"), Path("result.txt")}, launcher);
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err, "objdigest: cannot open '" + Path("secret.bin") + "': Permission denied\n");
 }
