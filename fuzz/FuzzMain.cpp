@@ -1,20 +1,25 @@
+// SPDX-License-Identifier: MIT
 // Main on an arbitrary argument text and data file. The first two input bytes give the
 // length of the argument text, which follows; the rest is the content of data.bin.
 // Every '/' of the text becomes '_', so that each path it names stays inside the
 // fuzzer's own directory. Every run must end in a written result that matches the
-// oracle, a quiet return that created nothing, or a failure thrown as a std::exception.
+// oracle, a quiet return that created nothing, or a failure that can be legitimate: a
+// std::system_error from a file, or std::invalid_argument for a command line of one
+// character. An overflow or length failure from the arithmetic is a finding.
 
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "../tests/TestSupport.h"
+#include "CommandLine.h"
 #include "FuzzSupport.h"
 #include "Module1.h"
 
@@ -71,9 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool written = false;
   try {
-    written = Main(text);
-  } catch (const std::exception&) {
-    return 0;  // a failure report
+    written = Main(SplitArgumentText(text));
+  } catch (const std::system_error&) {
+    return 0;  // a file that cannot be read or written: a failure report
+  } catch (const std::invalid_argument&) {
+    REQUIRE(text.size() == 1);
+    return 0;
   }
   if (!written) {
     REQUIRE(fs::exists("data.bin"));

@@ -1,4 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "CommandLine.h"
+
+#include <stdexcept>
+
+#include "Module1.h"
 
 namespace {
 
@@ -23,4 +28,21 @@ std::string TextAfterProgramName(std::string_view commandLine) {
   }
   while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
   return std::string(commandLine.substr(at));
+}
+
+std::vector<std::string> SplitArgumentText(std::string_view argumentText) {
+  std::vector<std::string> pieces;
+  if (argumentText.empty()) return pieces;
+  if (argumentText.size() < 2) {
+    throw std::invalid_argument("invalid argument: a command line of one character");
+  }
+  const std::string_view text = argumentText.substr(1, argumentText.size() - 2);
+  if (text.empty()) return pieces;
+  std::size_t start = 0;
+  for (std::size_t at; (at = text.find(kArgumentDelimiter, start)) != std::string_view::npos;
+       start = at + kArgumentDelimiter.size()) {
+    pieces.emplace_back(text.substr(start, at - start));
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
 }

@@ -1,10 +1,12 @@
-// The process entry: runs Main on the process command line and turns its outcome
-// into the exit status, and a failure that escapes it into one line on standard error.
+// SPDX-License-Identifier: MIT
+// The process entry: runs Main on the process's arguments and turns its outcome into
+// the exit status, and a failure that escapes it into one line on standard error.
 
-#include <cstdio>
+#include <array>
+#include <cstring>
 #include <exception>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "Module1.h"
 #include "Platform.h"
@@ -15,10 +17,24 @@ constexpr int kExitWritten = 0;
 constexpr int kExitQuiet = 1;
 constexpr int kExitFailure = 2;
 
-void ReportFailure(const std::string& what) {
-  const std::string line = "objdigest: " + what + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+// ReportFailure: "objdigest: WHAT" and a line end on standard error, in one write when
+// it fits. It allocates nothing and throws nothing, because it may be reporting that
+// memory ran out.
+void ReportFailure(const char* what) noexcept {
+  constexpr std::string_view kPrefix = "objdigest: ";
+  constexpr char kLineEnd = '\n';
+  std::array<char, 4096> line;
+  const std::size_t length = std::strlen(what);
+  if (kPrefix.size() + length + 1 <= line.size()) {
+    std::memcpy(line.data(), kPrefix.data(), kPrefix.size());
+    std::memcpy(line.data() + kPrefix.size(), what, length);
+    line[kPrefix.size() + length] = kLineEnd;
+    WriteStandardError(std::string_view(line.data(), kPrefix.size() + length + 1));
+  } else {
+    WriteStandardError(kPrefix);
+    WriteStandardError(std::string_view(what, length));
+    WriteStandardError(std::string_view(&kLineEnd, 1));
+  }
 }
 
 }  // namespace
@@ -26,7 +42,7 @@ void ReportFailure(const std::string& what) {
 int main(int argc, char** argv) {
   PrepareProcess();
   try {
-    return Main(ArgumentText(argc, argv)) ? kExitWritten : kExitQuiet;
+    return Main(CommandLineArguments(argc, argv)) ? kExitWritten : kExitQuiet;
   } catch (const std::bad_alloc&) {
     ReportFailure("out of memory");
   } catch (const std::exception& failure) {

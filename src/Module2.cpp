@@ -1,9 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "Module2.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <string_view>
-#include <system_error>
 
 #include "HexDigits.h"
 #include "Platform.h"
@@ -12,10 +10,6 @@ namespace {
 
 // The line end that printing an item to a file puts after it.
 constexpr std::string_view kLineEnd = "\r\n";
-
-std::system_error FileError(const char* what, const std::string& path) {
-  return std::system_error(errno, std::generic_category(), std::string(what) + " '" + path + "'");
-}
 
 }  // namespace
 
@@ -39,19 +33,9 @@ bool FileExists(std::string path) {
 }
 
 void WriteOutputFile(const std::string& path, const std::string& text) {
-  // Binary mode: the text already holds the CR LF it needs, and a text-mode stream
-  // on Windows would turn each LF into CR LF once more.
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw FileError("cannot create", path);
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), file) == kLineEnd.size();
-  const int writeErrno = errno;
-  // The close flushes the buffered bytes, so a full disk often shows only here.
-  const bool closed = std::fclose(file) == 0;
-  if (!written) {
-    errno = writeErrno;
-    throw FileError("cannot write", path);
-  }
-  if (!closed) throw FileError("cannot write", path);
+  // Written as bytes: the text already holds the CR LF it needs, and a text-mode
+  // stream on Windows would turn each LF into CR LF once more.
+  std::string item = text;
+  item += kLineEnd;
+  WriteNewFile(path, item);
 }

@@ -16,7 +16,7 @@ bool FileExists(std::string path);
 
 // WriteOutputFile: creates or truncates the file at path and prints text to it as one
 // item, which ends with CR LF. A file that cannot be opened, written or closed is a
-// std::system_error naming the path.
+// failure naming the path (see WriteNewFile).
 void WriteOutputFile(const std::string& path, const std::string& text);
 
 #endif  // OBJDIGEST_MODULE2_H_

@@ -1,22 +1,28 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_PLATFORM_H_
 #define OBJDIGEST_PLATFORM_H_
 
 // The few operating-system services the tool needs, with one implementation per
 // system: PlatformPosix.cpp and PlatformWindows.cpp.
 
-#include <cstdint>
-#include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// PrepareProcess: process-wide settings made before anything else runs. On Windows it
-// turns off the system's error dialogs, which would stop an unattended caller.
+#include "ByteString.h"
+
+// PrepareProcess: process-wide settings made before anything else runs. On POSIX
+// systems SIGPIPE and SIGXFSZ are ignored, so that a reader of standard error that has
+// gone, or a result file past the file-size limit, is an ordinary failed write; on
+// Windows the system's error dialogs, which would stop an unattended caller, are
+// turned off.
 void PrepareProcess();
 
-// ArgumentText: the process command line after the program's own name, as one text.
-// On POSIX systems, which pass arguments as a vector, each argument is wrapped in
-// quotation marks and the results are joined by single blanks; no arguments give the
-// empty text. On Windows argc and argv are ignored and the raw command line is used.
-std::string ArgumentText(int argc, char** argv);
+// CommandLineArguments: the process's arguments after the program's own name. On
+// POSIX systems, which pass arguments as a vector, they are that vector exactly. On
+// Windows argc and argv are ignored: the raw command line is cut after the program's
+// name and split by SplitArgumentText.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // FindOrdinaryFile: the directory search behind FileExists. True when `path` names an
 // ordinary file; '*' and '?' in its last component are wildcards, and the answer is
@@ -24,7 +30,18 @@ std::string ArgumentText(int argc, char** argv);
 // the like never count. May throw on a failed lookup; FileExists answers false then.
 bool FindOrdinaryFile(const std::string& path);
 
-// OpenFileLength: the length in bytes of an open file.
-std::uint64_t OpenFileLength(std::FILE* file);
+// ReadOrdinaryFile: every byte of the file at path, read in binary as many bytes as
+// its length says. The open never blocks (a FIFO or a device in the file's place is
+// no reason to wait), and an open file that is not an ordinary file is a failure, as
+// is one that gives fewer bytes than its length. The file is closed on return.
+ByteString ReadOrdinaryFile(const std::string& path);
+
+// WriteNewFile: creates or truncates the file at path and writes bytes to it with the
+// system's own calls; a failure of the open, of any write or of the close is thrown.
+void WriteNewFile(const std::string& path, std::string_view bytes);
+
+// WriteStandardError: writes text to standard error as it is (on Windows each line
+// end becomes CR LF), without allocating; a failure to write is ignored.
+void WriteStandardError(std::string_view text) noexcept;
 
 #endif  // OBJDIGEST_PLATFORM_H_

@@ -1,61 +1,61 @@
+// SPDX-License-Identifier: MIT
 // The platform services on POSIX systems.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <memory>
-#include <string_view>
-#include <system_error>
+#include <utility>
 
+#include "Failure.h"
 #include "Platform.h"
+#include "Wildcard.h"
 
 namespace {
 
 constexpr std::string_view kWildcards = "*?";
+// No single read or write asks for more than this; Linux moves at most about 2 GiB
+// in one call anyway.
+constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 
 bool IsOrdinaryFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// MatchesWildcard: as a directory search matches names: '*' stands for any run of
-// characters, '?' for any one character, and every other character for itself.
-// Greedy with one backtracking point, so the time stays linear in practice.
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0;
-  std::size_t starAt = std::string_view::npos, resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
+// Descriptor: an open file descriptor, closed when it goes out of scope (where a
+// close failure no longer matters).
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
+  int get() const { return fd_; }
+  // release: the descriptor, no longer closed here.
+  int release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
-void PrepareProcess() {}
+void PrepareProcess() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
-std::string ArgumentText(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += '"';
-    text += argv[i];
-    text += '"';
-  }
-  return text;
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  if (argc < 1) return {};
+  return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 bool FindOrdinaryFile(const std::string& path) {
@@ -78,10 +78,69 @@ bool FindOrdinaryFile(const std::string& path) {
   return false;
 }
 
-std::uint64_t OpenFileLength(std::FILE* file) {
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot query file length");
+ByteString ReadOrdinaryFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO, or a device that waits for a carrier, returns at once;
+  // on an ordinary file it changes nothing.
+  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) {
+    const int error = errno;
+    throw FileFailure(error, "cannot open", path);
   }
-  return static_cast<std::uint64_t>(status.st_size);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) {
+    const int error = errno;
+    throw FileFailure(error, "cannot query the length of", path);
+  }
+  // Checked on what was opened, not on what the search found, which may since have
+  // been replaced.
+  if (!S_ISREG(status.st_mode)) throw FileFailure("cannot read", path, "not an ordinary file");
+
+  ByteString content;
+  const auto length = static_cast<std::uint64_t>(status.st_size);
+  if (length > content.max_size()) throw FileFailure(EFBIG, "cannot read", path);
+  content.resize(static_cast<std::size_t>(length));
+  for (std::size_t done = 0; done < content.size();) {
+    const std::size_t want = std::min(kTransferChunk, content.size() - done);
+    const ssize_t got = ::read(file.get(), content.data() + done, want);
+    if (got < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      throw FileFailure(error, "cannot read", path);
+    }
+    if (got == 0) throw FileFailure("cannot read", path, "the file became shorter");
+    done += static_cast<std::size_t>(got);
+  }
+  return content;
+}
+
+void WriteNewFile(const std::string& path, std::string_view bytes) {
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    const int error = errno;
+    throw FileFailure(error, "cannot create", path);
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t want = std::min(kTransferChunk, bytes.size() - done);
+    const ssize_t put = ::write(file.get(), bytes.data() + done, want);
+    if (put < 0) {
+      const int error = errno;
+      if (error == EINTR) continue;
+      throw FileFailure(error, "cannot write", path);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  // Some file systems report a failed write-back only at the close.
+  if (::close(file.release()) != 0) {
+    const int error = errno;
+    if (error != EINTR) throw FileFailure(error, "cannot write", path);
+  }
+}
+
+void WriteStandardError(std::string_view text) noexcept {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t put = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
 }

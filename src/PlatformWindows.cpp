@@ -1,14 +1,20 @@
-// The platform services on Windows.
+// SPDX-License-Identifier: MIT
+// The platform services on Windows. Paths are UTF-8 inside the tool and go to the
+// system's wide (UTF-16) calls, so that every name a Windows file system holds can be
+// read and written; the field text stays the bytes of the ANSI command line.
 
 #define WIN32_LEAN_AND_MEAN
-#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <system_error>
+#include <string_view>
 
 #include "CommandLine.h"
+#include "Failure.h"
 #include "Platform.h"
+#include "Text.h"
 
 namespace {
 
@@ -16,6 +22,107 @@ namespace {
 constexpr DWORD kVolumeLabel = 0x08;
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel;
+constexpr DWORD kTransferChunk = DWORD{1} << 30;
+// From this length on a path goes to the system in its long form (\\?\...): the plain
+// form is limited to MAX_PATH characters, and a directory in it to 12 fewer.
+constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+
+// ErrnoOf: the errno value that names a system error code in a failure report, so
+// that reports read alike on every system.
+int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_UNIT:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_DIRECTORY:
+      return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_NOT_READY:
+      return EAGAIN;
+    default:
+      return EIO;
+  }
+}
+
+// LastFailure: the failure of action on path, from the calling thread's last error,
+// which the caller reads before anything else can change it.
+std::system_error LastFailure(DWORD code, std::string_view action, const std::string& path) {
+  return FileFailure(ErrnoOf(code), action, path);
+}
+
+std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+// WidePath: a UTF-8 path as the wide calls take it; a long one is made absolute and
+// given the \\?\ prefix, which lifts the MAX_PATH limit.
+std::wstring WidePath(const std::string& path) {
+  std::wstring wide = Wide(Utf8ToUtf16(path));
+  if (wide.size() < kLongPathFrom || wide.rfind(L"\\\\?\\", 0) == 0 ||
+      wide.rfind(L"\\\\.\\", 0) == 0) {
+    return wide;
+  }
+  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return wide;
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// AnsiToUtf8: text in the ANSI code page as UTF-8.
+std::string AnsiToUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::u16string wide(static_cast<std::size_t>(units), u'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, reinterpret_cast<wchar_t*>(wide.data()),
+                        units);
+  return Utf16ToUtf8(wide);
+}
+
+// Handle: an open file handle, closed when it goes out of scope (where a close
+// failure no longer matters).
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  HANDLE get() const { return handle_; }
+  // release: the handle, no longer closed here.
+  HANDLE release() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
 
 }  // namespace
 
@@ -25,27 +132,117 @@ void PrepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
-std::string ArgumentText(int /*argc*/, char** /*argv*/) {
+std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's argv has already dropped the quotation marks that the split needs.
-  return TextAfterProgramName(::GetCommandLineA());
+  // The ANSI command line gives the field text, whose bytes are hashed, and decides
+  // whether the run goes on; the paths come from the same pieces of the wide command
+  // line, which holds every character that a name may hold.
+  std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(::GetCommandLineA()));
+  if (pieces.empty()) return pieces;
+  const std::string wideText = TextAfterProgramName(
+      Utf16ToUtf8(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
+  std::vector<std::string> widePieces;
+  if (wideText.size() >= 2) widePieces = SplitArgumentText(wideText);
+  // Piece 0, the field text, stays as the ANSI bytes.
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    // Where the two splits disagree, the ANSI pieces stand, read as text of the
+    // ANSI code page.
+    pieces[i] = widePieces.size() == pieces.size() ? widePieces[i] : AnsiToUtf8(pieces[i]);
+  }
+  return pieces;
 }
 
 bool FindOrdinaryFile(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = ::FindFirstFileA(path.c_str(), &entry);
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW(WidePath(path).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
-    found = (entry.dwFileAttributes & kNotOrdinary) == 0 && entry.cFileName[0] != '\0';
-  } while (!found && ::FindNextFileA(search, &entry));
+    found = (entry.dwFileAttributes & kNotOrdinary) == 0 && entry.cFileName[0] != L'\0';
+  } while (!found && ::FindNextFileW(search, &entry));
   ::FindClose(search);
   return found;
 }
 
-std::uint64_t OpenFileLength(std::FILE* file) {
-  const __int64 length = ::_filelengthi64(::_fileno(file));
-  if (length < 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot query file length");
+ByteString ReadOrdinaryFile(const std::string& path) {
+  // Shared for reading and writing, as the C runtime opens files; a device or a pipe
+  // in the path's place opens without waiting and is refused below.
+  const Handle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) throw LastFailure(::GetLastError(), "cannot open", path);
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    throw FileFailure("cannot read", path, "not an ordinary file");
   }
-  return static_cast<std::uint64_t>(length);
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(file.get(), &size)) {
+    throw LastFailure(::GetLastError(), "cannot query the length of", path);
+  }
+  ByteString content;
+  const auto length = static_cast<std::uint64_t>(size.QuadPart);
+  if (length > content.max_size()) throw FileFailure(EFBIG, "cannot read", path);
+  content.resize(static_cast<std::size_t>(length));
+  for (std::size_t done = 0; done < content.size();) {
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(kTransferChunk, content.size() - done));
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), content.data() + done, want, &got, nullptr)) {
+      throw LastFailure(::GetLastError(), "cannot read", path);
+    }
+    if (got == 0) throw FileFailure("cannot read", path, "the file became shorter");
+    done += got;
+  }
+  return content;
+}
+
+void WriteNewFile(const std::string& path, std::string_view bytes) {
+  Handle file(::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    throw LastFailure(::GetLastError(), "cannot create", path);
+  }
+  for (std::size_t done = 0; done < bytes.size();) {
+    const DWORD want =
+        static_cast<DWORD>(std::min<std::size_t>(kTransferChunk, bytes.size() - done));
+    DWORD put = 0;
+    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
+      throw LastFailure(::GetLastError(), "cannot write", path);
+    }
+    done += put;
+  }
+  if (!::CloseHandle(file.release())) throw LastFailure(::GetLastError(), "cannot write", path);
+}
+
+void WriteStandardError(std::string_view text) noexcept {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+  // The report is UTF-8 inside the tool and goes out in the ANSI code page, as the
+  // callers read it; fixed buffers, so that nothing is allocated.
+  std::array<wchar_t, 2048> wide;
+  std::array<char, 2 * 2048> ansi;
+  std::string_view out = text;
+  const int size = static_cast<int>(std::min<std::size_t>(text.size(), wide.size()));
+  if (text.size() <= wide.size()) {
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(),
+                                            static_cast<int>(wide.size()));
+    const int bytes =
+        units > 0 ? ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, ansi.data(),
+                                          static_cast<int>(ansi.size()), nullptr, nullptr)
+                  : 0;
+    if (bytes > 0) out = std::string_view(ansi.data(), static_cast<std::size_t>(bytes));
+  }
+  // Each line end as CR LF, as a text stream would write it.
+  while (!out.empty()) {
+    const std::size_t lineEnd = out.find('\n');
+    const std::string_view piece = out.substr(0, lineEnd);
+    DWORD put = 0;
+    if (!piece.empty() &&
+        !::WriteFile(error, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr)) {
+      return;
+    }
+    if (lineEnd == std::string_view::npos) return;
+    if (!::WriteFile(error, "\r\n", 2, &put, nullptr)) return;
+    out.remove_prefix(lineEnd + 1);
+  }
 }

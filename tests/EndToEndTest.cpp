@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built objdigest as a separate process, in a fresh directory, and checks
 // its result file byte for byte, its exit status and its silence.
 
@@ -8,8 +9,12 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -23,7 +28,8 @@ using testsupport::ExpectedResult;
 using testsupport::ReadFileText;
 using testsupport::WriteFileBytes;
 
-constexpr int kWritten = 0, kQuiet = 1, kFailure = 2;
+constexpr int kWritten = 0, kQuiet = 1, kFailure = 2, kHung = -2;
+constexpr auto kPatience = std::chrono::seconds(30);
 
 struct Outcome {
   int status;
@@ -38,18 +44,39 @@ class EndToEnd : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Starts objdigest with exactly these arguments, in dir_, with its standard output
-  // and standard error captured in files, and waits for it. A launcher, when given, is
-  // the command that starts objdigest.
+  // and standard error captured in files, and waits for it, at most kPatience; a run
+  // that takes longer is killed and reported as status kHung. A launcher, when given,
+  // is the command that starts objdigest. With brokenErrorPipe, standard error is a
+  // pipe whose reader has already gone.
   Outcome Start(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& launcher = {}) const {
+                const std::vector<std::string>& launcher = {},
+                bool brokenErrorPipe = false) const {
     const std::string outPath = Path("stdout.log"), errPath = Path("stderr.log");
+    int errorPipe[2] = {-1, -1};
+    if (brokenErrorPipe && ::pipe(errorPipe) != 0) return {-1, "", "pipe failed"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
+    if (brokenErrorPipe) {
+      posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+      posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+      posix_spawn_file_actions_addclose(&actions, errorPipe[1]);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    // The signals this suite is about start at their defaults, whatever the runner
+    // inherited.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> argv;
     for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(const_cast<char*>(OBJDIGEST_EXE));
@@ -58,11 +85,24 @@ class EndToEnd : public ::testing::Test {
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (brokenErrorPipe) {
+      ::close(errorPipe[0]);
+      ::close(errorPipe[1]);
+    }
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return {kHung, "", "timed out"};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
                 ReadFileText(outPath), ReadFileText(errPath)};
     fs::remove(outPath);
@@ -125,6 +165,7 @@ TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
       {"four arguments", {"f", data, result, "x"}},
       {"empty fields", {"", data, result}},
       {"fields holding quote blank quote", {"a\" \"b", data, result}},
+      {"two arguments whose text would split into three", {"f", data + "\" \"" + result}},
       {"empty data path", {"f", "", result}},
       {"empty result path", {"f", data, ""}},
       {"missing data file", {"f", Path("missing.bin"), result}},
@@ -214,6 +255,87 @@ TEST_F(EndToEnd, WildcardDataPathReadsTheFileOfThatLiteralName) {
   const Outcome run = Start({"f", Path("star*.bin"), Path("result.txt")});
   EXPECT_EQ(run.status, kWritten);
   EXPECT_EQ(ReadFileText(Path("result.txt")), ExpectedResult("f", BytesOf("starred")));
+}
+
+// Each argument is taken as passed: one ending in quotation mark and blank is no
+// reason to shift the others.
+TEST_F(EndToEnd, ArgumentsEndingInQuoteAndBlankArePassedAsTheyAre) {
+  WriteFileBytes(Path("d\" "), "quoted name");
+  WriteFileBytes(Path("d"), "plain name");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string fields, data;
+  };
+  const std::vector<Case> kCases{
+      {{"F", Path("d\" "), Path("o")}, "F", "quoted name"},
+      {{"F\" ", Path("d"), Path("o")}, "F\" ", "plain name"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    fs::remove(Path("o"));
+    const Outcome run = Start(c.arguments);
+    EXPECT_EQ(run.status, kWritten);
+    EXPECT_EQ(ReadFileText(Path("o")), ExpectedResult(c.fields, BytesOf(c.data)));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
+}
+
+// A wildcard path that the search finds through an ordinary file may itself name a
+// FIFO or a device: opening it must not wait, and what was opened decides.
+TEST_F(EndToEnd, ADataPathThatOpensSomethingElseIsAFailure) {
+  fs::create_directory(Path("w"));
+  WriteFileBytes(Path("w/ab"), "ordinary");
+  ASSERT_EQ(::mkfifo(Path("w/a*").c_str(), 0600), 0);
+  WriteFileBytes(Path("w/zz"), "ordinary");
+  fs::create_symlink("/dev/zero", Path("w/z*"));
+  for (const std::string& data : {Path("w/a*"), Path("w/z*")}) {
+    SCOPED_TRACE(data);
+    const Outcome run = Start({"f", data, Path("result.txt")});
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.err, "objdigest: cannot read '" + data + "': not an ordinary file\n");
+    EXPECT_FALSE(fs::exists(Path("result.txt")));
+  }
+}
+
+// A file in /sys reports a length of one page and gives fewer bytes.
+TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsLengthIsAFailure) {
+  std::string shorter;
+  for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
+                                "/sys/devices/system/cpu/online", "/sys/kernel/profiling",
+                                "/sys/power/state"}) {
+    std::error_code error;
+    if (fs::is_regular_file(candidate, error) && fs::file_size(candidate, error) == 4096 &&
+        !ReadFileText(candidate).empty() && ReadFileText(candidate).size() < 4096) {
+      shorter = candidate;
+      break;
+    }
+  }
+  if (shorter.empty()) GTEST_SKIP() << "no file here reports more bytes than it gives";
+  const Outcome run = Start({"f", shorter, Path("result.txt")});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err, "objdigest: cannot read '" + shorter + "': the file became shorter\n");
+  EXPECT_FALSE(fs::exists(Path("result.txt")));
+}
+
+// A failed write is a failure report and status 2, never death by a signal.
+TEST_F(EndToEnd, WritesThatRaiseSignalsAreOrdinaryFailures) {
+  WriteFileBytes(Path("data.bin"), "data");
+  Outcome run = Start({"f", Path("data.bin"), Path("no/such/result.txt")}, {}, true);
+  EXPECT_EQ(run.status, kFailure) << "a report to a standard error with no reader";
+  run = Start({"f", Path("data.bin"), Path("result.txt")},
+              {"/bin/sh", "-c", "ulimit -f 0 && exec \"$0\" \"$@\""});
+  // The limit holds for the report to stderr.log too, so the status alone tells.
+  EXPECT_EQ(run.status, kFailure) << "a result file past the file-size limit";
+  EXPECT_EQ(ReadFileText(Path("result.txt")), "");
+}
+
+// A report stays one line, and a path's control characters reach no terminal raw.
+TEST_F(EndToEnd, AReportQuotesControlCharactersInPaths) {
+  WriteFileBytes(Path("data.bin"), "data");
+  const Outcome run = Start({"f", Path("data.bin"), Path("no\nsuch\x1b[2J/result.txt")});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err, "objdigest: cannot create '" + Path("no\\nsuch\\x1B[2J/result.txt") +
+                         "': No such file or directory\n");
 }
 
 }  // namespace

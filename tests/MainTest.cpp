@@ -1,11 +1,15 @@
-// Main on argument texts that no POSIX argument vector produces.
+// SPDX-License-Identifier: MIT
+// Main on command-line texts as Windows passes them, split by SplitArgumentText, and
+// on argument vectors that no text could give.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "Module1.h"
 #include "TestSupport.h"
 
@@ -13,37 +17,79 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Main, ACommandLineOfOneCharacterIsAFailure) {
-  EXPECT_THROW(Main("x"), std::invalid_argument);
-  EXPECT_THROW(Main("\""), std::invalid_argument);
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testsupport::FreshDirectory();
+    data_ = (dir_ / "data.bin").string();
+    out_ = (dir_ / "out.txt").string();
+    testsupport::WriteFileBytes(data_, "content");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  std::string data_, out_;
+};
+
+TEST(SplitArgumentText, ACommandLineOfOneCharacterIsAFailure) {
+  EXPECT_THROW(SplitArgumentText("x"), std::invalid_argument);
+  EXPECT_THROW(SplitArgumentText("\""), std::invalid_argument);
+  EXPECT_TRUE(SplitArgumentText("").empty());
+  EXPECT_TRUE(SplitArgumentText("\"\"").empty());
 }
 
-TEST(Main, SplitsOnlyAtQuoteBlankQuote) {
-  const fs::path dir = testsupport::FreshDirectory();
-  const std::string data = (dir / "data.bin").string();
-  const std::string out = (dir / "out.txt").string();
-  testsupport::WriteFileBytes(data, "content");
-
+TEST(SplitArgumentText, SplitsOnlyAtQuoteBlankQuote) {
   struct Case {
     std::string text;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> kCases{
+      {"\"a\" \"b\" \"c\"", {"a", "b", "c"}},
+      {"\"a\"\"b\" \"c\"", {"a\"\"b", "c"}},  // a quotation mark without its blank
+      {"\"\" \"\" \"\"", {"", "", ""}},
+      {"\"a\" \"\" \"\" \"b\"", {"a", "", "", "b"}},
+      {"\"a\" \"\"\" \"b\"", {"a", "\"", "b"}},  // found from the left, never overlapping
+      {"'a\" \"b'", {"a", "b"}},                 // the outer characters are cut unchecked
+      {"\"a b\" \"c\" ", {"a b", "c\""}},        // a trailing blank is what gets cut
+      {"\"x\"", {"x"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SplitArgumentText(c.text), c.pieces) << c.text;
+}
+
+TEST_F(MainTest, WritesOnlyForThreeUsableArguments) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> arguments;
     bool written;
   };
-  const std::array<Case, 7> kCases{{
-      {"\"\"", false},                                          // nothing left to split
-      {"\"f\" \"" + data + "\"", false},                        // two pieces
-      {"\"f\" \"" + data + "\" \"" + out + "\" \"x\"", false},  // four pieces
-      {"\"f\"\"" + data + "\" \"" + out + "\"", false},         // a quote without its blank
-      {"\"\" \"" + data + "\" \"" + out + "\"", false},         // empty fields
-      {"\"f\" \"" + data + "\" \"\"", false},                   // empty result path
-      {"'f\" \"" + data + "\" \"" + out + "'", true},  // the outer characters are cut unchecked
-  }};
+  const std::vector<Case> kCases{
+      {"three arguments", {"f", data_, out_}, true},
+      {"a field ending in quote and blank", {"f\" ", data_, out_}, true},
+      {"a field with quotes not followed by blank quote", {"\"f\"\"", data_, out_}, true},
+      {"none", {}, false},
+      {"two", {"f", data_}, false},
+      {"four", {"f", data_, out_, "x"}, false},
+      {"empty fields", {"", data_, out_}, false},
+      {"empty result path", {"f", data_, ""}, false},
+      {"a path holding quote blank quote", {"f", data_ + "\" \"" + out_}, false},
+      {"fields holding quote blank quote", {"a\" \"b", data_, out_}, false},
+      {"result path holding quote blank quote", {"f", data_, out_ + "\" \"x"}, false},
+  };
   for (const Case& c : kCases) {
-    fs::remove(out);
-    EXPECT_EQ(Main(c.text), c.written) << c.text;
-    EXPECT_EQ(fs::exists(out), c.written) << c.text;
+    SCOPED_TRACE(c.why);
+    fs::remove(out_);
+    EXPECT_EQ(Main(c.arguments), c.written);
+    EXPECT_EQ(fs::exists(out_), c.written);
+    if (c.written) {
+      EXPECT_EQ(testsupport::ReadFileText(out_),
+                testsupport::ExpectedResult(c.arguments[0], BytesOf("content")));
+    }
   }
-  EXPECT_EQ(testsupport::ReadFileText(out), testsupport::ExpectedResult("f", BytesOf("content")));
-  fs::remove_all(dir);
+}
+
+TEST_F(MainTest, RunsOnTheSplitOfACommandLineText) {
+  EXPECT_TRUE(Main(SplitArgumentText("\"f\" \"" + data_ + "\" \"" + out_ + "\"")));
+  EXPECT_EQ(testsupport::ReadFileText(out_), testsupport::ExpectedResult("f", BytesOf("content")));
 }
 
 }  // namespace

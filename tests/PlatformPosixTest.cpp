@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,20 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ArgumentText, QuotesEachArgumentAndJoinsWithBlanks) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string text;
-  };
-  const std::array<Case, 4> kCases{{{{}, ""},
-                                    {{"a"}, "\"a\""},
-                                    {{"a", "b", "c"}, "\"a\" \"b\" \"c\""},
-                                    {{"", "x y", "q\"r"}, "\"\" \"x y\" \"q\"r\""}}};
-  for (const Case& c : kCases) {
+TEST(CommandLineArguments, AreTheArgumentsExactlyAsPassed) {
+  const std::vector<std::vector<std::string>> kCases{
+      {}, {"a"}, {"a", "b", "c"}, {"F\" ", "d", "o"}, {"", "x y", "q\"r", "\" \""}};
+  for (const std::vector<std::string>& arguments : kCases) {
     std::vector<char*> argv = {const_cast<char*>("objdigest")};
-    for (const std::string& argument : c.arguments)
+    for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
-    EXPECT_EQ(ArgumentText(static_cast<int>(argv.size()), argv.data()), c.text);
+    EXPECT_EQ(CommandLineArguments(static_cast<int>(argv.size()), argv.data()), arguments);
   }
 }
 
@@ -88,6 +83,25 @@ TEST_F(FileExistsTest, FindsOrdinaryFilesOnlyWithWildcardsInTheLastComponent) {
   }
   EXPECT_FALSE(FileExists("/dev/null"));
   EXPECT_FALSE(FileExists("/"));
+}
+
+// The search must look past matching entries that are not ordinary files, however
+// many come first in the directory's order.
+TEST_F(FileExistsTest, KeepsLookingPastEntriesThatAreNotOrdinaryFiles) {
+  const fs::path many = dir_ / "many";
+  fs::create_directory(many);
+  for (int i = 0; i < 300; ++i) fs::create_directory(many / std::string("m").append(std::to_string(i)));
+  EXPECT_FALSE(FileExists((many / "m*").string()));
+  testsupport::WriteFileBytes(many / "m-last", "x");
+  EXPECT_TRUE(FileExists((many / "m*").string()));
+  EXPECT_TRUE(FileExists((many / "*last").string()));
+}
+
+TEST_F(FileExistsTest, AQuestionMarkStandsForOneUtf8Character) {
+  testsupport::WriteFileBytes(dir_ / "caf\xC3\xA9", "e");
+  EXPECT_TRUE(FileExists((dir_ / "caf?").string()));
+  EXPECT_FALSE(FileExists((dir_ / "caf??").string()));
+  EXPECT_TRUE(FileExists((dir_ / "c?f?").string()));
 }
 
 TEST_F(FileExistsTest, RelativePatternsSearchTheWorkingDirectory) {

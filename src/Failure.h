@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_FAILURE_H_
+#define OBJDIGEST_FAILURE_H_
+
+// The failures that a file operation throws; the process entry turns each into one
+// line on standard error.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "Text.h"
+
+// FileFailure: an operation on the file at path that the system refused with error
+// number `error` (an errno value), for example "cannot open 'x': Permission denied".
+// Callers capture errno right after the call that failed and pass it here.
+inline std::system_error FileFailure(int error, std::string_view action, std::string_view path) {
+  return std::system_error(error, std::generic_category(),
+                           std::string(action) + ' ' + QuotedPath(path));
+}
+
+// FileFailure: an operation on the file at path that failed for a reason of the
+// tool's own, for example "cannot read 'x': not an ordinary file".
+inline std::runtime_error FileFailure(std::string_view action, std::string_view path,
+                                      std::string_view reason) {
+  return std::runtime_error(std::string(action) + ' ' + QuotedPath(path) + ": " +
+                            std::string(reason));
+}
+
+#endif  // OBJDIGEST_FAILURE_H_

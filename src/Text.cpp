@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "Text.h"
+
+#include <cstdint>
+
+#include "HexDigits.h"
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr char32_t kFirstSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00,
+                   kPastSurrogates = 0xE000, kFirstSupplementary = 0x10000;
+
+std::uint8_t ByteAt(std::string_view text, std::size_t at) {
+  return static_cast<std::uint8_t>(text[at]);
+}
+
+bool InRange(std::string_view text, std::size_t at, std::uint8_t low, std::uint8_t high) {
+  return at < text.size() && ByteAt(text, at) >= low && ByteAt(text, at) <= high;
+}
+
+void AppendUtf8(char32_t code, std::string& out) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < kFirstSupplementary) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::size_t Utf8CharLength(std::string_view text, std::size_t at) {
+  const std::uint8_t lead = ByteAt(text, at);
+  const std::size_t next = at + 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return InRange(text, next, 0x80, 0xBF) ? 2 : 1;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    // E0 needs A0..BF next (no overlong forms), ED needs 80..9F (no surrogates).
+    const std::uint8_t low = lead == 0xE0 ? 0xA0 : 0x80;
+    const std::uint8_t high = lead == 0xED ? 0x9F : 0xBF;
+    return InRange(text, next, low, high) && InRange(text, next + 1, 0x80, 0xBF) ? 3 : 1;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    // F0 needs 90..BF next (no overlong forms), F4 needs 80..8F (nothing past U+10FFFF).
+    const std::uint8_t low = lead == 0xF0 ? 0x90 : 0x80;
+    const std::uint8_t high = lead == 0xF4 ? 0x8F : 0xBF;
+    return InRange(text, next, low, high) && InRange(text, next + 1, 0x80, 0xBF) &&
+                   InRange(text, next + 2, 0x80, 0xBF)
+               ? 4
+               : 1;
+  }
+  return 1;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t code = text[i];
+    const bool high = code >= kFirstSurrogate && code < kFirstLowSurrogate;
+    if (high && i + 1 < text.size() && text[i + 1] >= kFirstLowSurrogate &&
+        text[i + 1] < kPastSurrogates) {
+      code = kFirstSupplementary + ((code - kFirstSurrogate) << 10) +
+             (char32_t{text[i + 1]} - kFirstLowSurrogate);
+      ++i;
+    }
+    AppendUtf8(code, out);
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::uint8_t lead = ByteAt(text, at);
+    std::size_t length = Utf8CharLength(text, at);
+    // A lone surrogate's three-byte form, as Utf16ToUtf8 writes it.
+    if (length == 1 && lead == 0xED && InRange(text, at + 1, 0xA0, 0xBF) &&
+        InRange(text, at + 2, 0x80, 0xBF)) {
+      length = 3;
+    }
+    char32_t code = 0;
+    switch (length) {
+      case 1:
+        code = lead < 0x80 ? lead : kReplacement;
+        break;
+      case 2:
+        code = (char32_t{lead} & 0x1F) << 6 | (char32_t{ByteAt(text, at + 1)} & 0x3F);
+        break;
+      case 3:
+        code = (char32_t{lead} & 0x0F) << 12 | (char32_t{ByteAt(text, at + 1)} & 0x3F) << 6 |
+               (char32_t{ByteAt(text, at + 2)} & 0x3F);
+        break;
+      default:
+        code = (char32_t{lead} & 0x07) << 18 | (char32_t{ByteAt(text, at + 1)} & 0x3F) << 12 |
+               (char32_t{ByteAt(text, at + 2)} & 0x3F) << 6 |
+               (char32_t{ByteAt(text, at + 3)} & 0x3F);
+        break;
+    }
+    if (code >= kFirstSupplementary) {
+      code -= kFirstSupplementary;
+      out += static_cast<char16_t>(kFirstSurrogate + (code >> 10));
+      out += static_cast<char16_t>(kFirstLowSurrogate + (code & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+    at += length;
+  }
+  return out;
+}
+
+std::string QuotedPath(std::string_view path) {
+  std::string quoted = "'";
+  for (const char c : path) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      quoted += c;
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else {
+      quoted += "\\x";
+      quoted += kHexDigits[byte >> 4];
+      quoted += kHexDigits[byte & 0x0F];
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}

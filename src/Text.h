@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_TEXT_H_
+#define OBJDIGEST_TEXT_H_
+
+// Byte-level text helpers that every system shares: characters in UTF-8, the
+// conversions between UTF-8 and UTF-16 that the Windows program needs, and the form
+// in which a failure report shows a path.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Utf8CharLength: the length in bytes of the character that starts at text[at]: the
+// length of the well-formed UTF-8 sequence there (Unicode, table 3-7: no overlong
+// forms, no surrogates, nothing above U+10FFFF), or 1 for any other byte.
+std::size_t Utf8CharLength(std::string_view text, std::size_t at);
+
+// Utf16ToUtf8: UTF-16 text as UTF-8. A lone surrogate, which Windows allows in a
+// name, is kept as its own three-byte form (as WTF-8 does), so that Utf8ToUtf16 gives
+// back exactly the original units.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// Utf8ToUtf16: the inverse of Utf16ToUtf8. A byte that starts no sequence, or a
+// sequence cut short, becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// QuotedPath: path in single quotation marks for a failure report. Control
+// characters (bytes below 0x20, and 0x7F) appear escaped, as \n, \r, \t or \xHH, so
+// that a report stays one line and sends nothing to a terminal raw; every other byte
+// is kept as it is.
+std::string QuotedPath(std::string_view path);
+
+#endif  // OBJDIGEST_TEXT_H_

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "Text.h"
+
+namespace {
+
+TEST(Utf8CharLength, CountsWellFormedSequencesAndSingleBytesOtherwise) {
+  struct Case {
+    std::string_view text;
+    std::size_t length;
+  };
+  constexpr std::array<Case, 18> kCases{{
+      {"a", 1},
+      {"\x7F", 1},
+      {"\xC3\xA9", 2},          // é
+      {"\xC2\x80", 2},          // the first two-byte character
+      {"\xC1\xBF", 1},          // overlong
+      {"\xC3", 1},              // cut short
+      {"\xC3" "a", 1},          // not followed by a continuation byte
+      {"\xA9", 1},              // a continuation byte alone
+      {"\xE2\x82\xAC", 3},      // €
+      {"\xE0\xA0\x80", 3},      // the first three-byte character
+      {"\xE0\x9F\xBF", 1},      // overlong
+      {"\xED\x9F\xBF", 3},      // just below the surrogates
+      {"\xED\xA0\x80", 1},      // a surrogate
+      {"\xF0\x9F\x98\x80", 4},  // an emoji
+      {"\xF0\x8F\xBF\xBF", 1},  // overlong
+      {"\xF4\x8F\xBF\xBF", 4},  // U+10FFFF
+      {"\xF4\x90\x80\x80", 1},  // past U+10FFFF
+      {"\xFF", 1},
+  }};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Utf8CharLength(c.text, 0), c.length) << testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(Utf8CharLength("x\xC3\xA9", 1), 2u);
+}
+
+TEST(Utf16ToUtf8, ConvertsEveryUnitSequenceAndBack) {
+  struct Case {
+    std::u16string_view utf16;
+    std::string_view utf8;
+  };
+  constexpr std::array<Case, 7> kCases{{
+      {u"", ""},
+      {u"data.bin", "data.bin"},
+      {u"\u0434\u0430\u043D\u043D\u044B\u0435", "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5"},
+      {u"\u6570\u636E", "\xE6\x95\xB0\xE6\x8D\xAE"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {u"a\xD800" "b", "a\xED\xA0\x80" "b"},  // a lone high surrogate
+      {u"\xDC00", "\xED\xB0\x80"},            // a lone low surrogate
+  }};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+    EXPECT_TRUE(Utf8ToUtf16(c.utf8) == c.utf16) << c.utf8;
+  }
+  // Random unit sequences, surrogates and all, survive the way there and back.
+  std::mt19937 generator(2026);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string units(generator() % 12, u'\0');
+    for (char16_t& unit : units) {
+      unit = static_cast<char16_t>(round % 2 ? generator() : 0xD7F0 + generator() % 0x30);
+    }
+    ASSERT_TRUE(Utf8ToUtf16(Utf16ToUtf8(units)) == units);
+  }
+}
+
+TEST(Utf8ToUtf16, ABrokenSequenceBecomesTheReplacementCharacter) {
+  EXPECT_TRUE(Utf8ToUtf16("a\xFF" "b") == u"a\uFFFD" "b");
+  EXPECT_TRUE(Utf8ToUtf16("\xC3") == u"\uFFFD");
+  EXPECT_TRUE(Utf8ToUtf16("\xE2\x82") == u"\uFFFD\uFFFD");
+}
+
+TEST(QuotedPath, EscapesControlCharactersOnly) {
+  struct Case {
+    std::string_view path, quoted;
+  };
+  constexpr std::array<Case, 6> kCases{{
+      {"out/result.txt", "'out/result.txt'"},
+      {"two\nlines", "'two\\nlines'"},
+      {"\r\t", "'\\r\\t'"},
+      {"\x1B[31mred", "'\\x1B[31mred'"},
+      {std::string_view("nul\0\x7F", 5), "'nul\\x00\\x7F'"},
+      {"caf\xC3\xA9 'q' \\ \xFF", "'caf\xC3\xA9 'q' \\ \xFF'"},
+  }};
+  for (const Case& c : kCases) EXPECT_EQ(QuotedPath(c.path), c.quoted);
+}
+
+}  // namespace
