@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the digest and of its pieces. Measures only; nothing here gates a build.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,9 @@ void BM_Digest(benchmark::State& state, std::string (*digest)(const ByteString&)
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK_CAPTURE(BM_Digest, Sha1Hex, &Sha1Hex)->Arg(64)->Arg(4 << 10)->Arg(1 << 20);
+std::string Sha1HexPortable(const ByteString& message) {
+  return Sha1HexWith(message, Sha1Build::kPortable);
+}
 BENCHMARK_CAPTURE(BM_Digest, Sha1HexPortable, &Sha1HexPortable)->Arg(1 << 20);
 
 void BM_WordRotateLeft(benchmark::State& state) {

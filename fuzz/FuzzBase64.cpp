@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteString bytes(data, data + size);
   const std::string line = Base64Encode(bytes, 0);
-  REQUIRE(line == testsupport::OpenSslBase64(bytes));
+  REQUIRE(line == testsupport::OracleBase64(bytes));
   if (size == 0) return 0;
 
   const int width = data[0] % 80 - 8;  // some widths are zero or negative

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_BYTESTRING_H_
 #define OBJDIGEST_BYTESTRING_H_
 

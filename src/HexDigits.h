@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_HEXDIGITS_H_
 #define OBJDIGEST_HEXDIGITS_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_MODULE2_H_
 #define OBJDIGEST_MODULE2_H_
 

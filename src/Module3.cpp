@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "Module3.h"
 
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
+
+#include "ExactDoubles.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_MODULE3_H_
 #define OBJDIGEST_MODULE3_H_
 

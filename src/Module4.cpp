@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Module4.h"
 
 #include <cmath>
@@ -86,26 +87,33 @@ OBJDIGEST_AVX2 inline __m256d NumberToLanesAvx2(double p) {
   return _mm256_floor_pd(_mm256_mul_pd(r, inverseWeight));
 }
 
-// WordRotateLeftAvx2: WordRotateLeft with both reductions done in byte lanes.
-OBJDIGEST_AVX2 inline Word32 WordRotateLeftAvx2(const Word32& x, const std::int16_t& n) {
-  const double u = WordToNumber(x);
-  const __m256d high = NumberToLanesAvx2(u * std::pow(2.0, n));
-  const __m256d low = NumberToLanesAvx2(u / std::pow(2.0, kWordBits - n));
-
-  // The lanes hold integers, so each converts exactly when it is a byte value; any other
-  // value, NaN included, converts to a number outside 0 to 255 (0x80000000 when out of
-  // the int32 range), which sets a bit above the low byte of its lane. The lanes of
-  // the two words are ORed byte by byte, as WordOr does, and checked together.
-  const __m128i lanes = _mm_or_si128(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+// LanesToWordAvx2: the word whose bytes 0 to 3 are the low bytes of lanes 0 to 3. The
+// lanes hold integers, so each converts exactly when it is a byte value; any other
+// value, NaN included, converts to a number outside 0 to 255 (0x80000000 when out of
+// the int32 range), which sets a bit above the low byte of its lane: an overflow.
+OBJDIGEST_AVX2 inline Word32 LanesToWordAvx2(__m128i lanes) {
   if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
     throw std::overflow_error("overflow in word arithmetic");
   }
-  // The low byte of each lane, lanes 0 to 3 in order, is the word's bytes 0 to 3.
   const __m128i bytes = _mm_shuffle_epi8(
       lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
   Word32 word;
   _mm_storeu_si32(word.data(), bytes);
   return word;
+}
+
+// NumberToWordAvx2Lanes: NumberToWord, with the reductions in byte lanes.
+OBJDIGEST_AVX2 Word32 NumberToWordAvx2Lanes(double p) {
+  return LanesToWordAvx2(_mm256_cvttpd_epi32(NumberToLanesAvx2(p)));
+}
+
+// WordRotateLeftAvx2: WordRotateLeft with both reductions done in byte lanes. The
+// lanes of the two words are ORed byte by byte, as WordOr does, and checked together.
+OBJDIGEST_AVX2 inline Word32 WordRotateLeftAvx2(const Word32& x, const std::int16_t& n) {
+  const double u = WordToNumber(x);
+  const __m256d high = NumberToLanesAvx2(u * std::pow(2.0, n));
+  const __m256d low = NumberToLanesAvx2(u / std::pow(2.0, kWordBits - n));
+  return LanesToWordAvx2(_mm_or_si128(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low)));
 }
 
 // The compression built for AVX2 with FMA; the baseline build runs on any x86-64.
@@ -120,23 +128,29 @@ OBJDIGEST_FLATTEN void CompressBlocksBaseline(const std::uint8_t* blocks, std::s
   CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 
+bool RunsAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
+
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k, bool fastest) {
-  if (fastest && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) {
+                    const RoundConstants& k, Sha1Build build) {
+  if (build == Sha1Build::kAvx2) {
     CompressBlocksAvx2(blocks, count, h, k);
   } else {
     CompressBlocksBaseline(blocks, count, h, k);
   }
 }
 #else
+bool RunsAvx2() { return false; }
+
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k, bool /*fastest*/) {
+                    const RoundConstants& k, Sha1Build /*build*/) {
   CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 #endif
 
-// Sha1HexWith: the digest, with the fastest compression build or the portable one.
-std::string Sha1HexWith(const ByteString& message, bool fastest) {
+}  // namespace
+
+std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
+  if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   // The constants are kept as the texts FIPS 180-4 prints and converted on every call.
   const RoundConstants k = {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
                             HexToWord("CA62C1D6")};
@@ -148,7 +162,7 @@ std::string Sha1HexWith(const ByteString& message, bool fastest) {
   // bits as eight big-endian bytes, so that the padded length is a multiple of 64.
   const std::size_t length = message.size();
   const std::size_t whole = length / kBlockBytes;
-  CompressBlocks(message.data(), whole, h, k, fastest);
+  CompressBlocks(message.data(), whole, h, k, build);
 
   const std::size_t rest = length % kBlockBytes;
   std::array<std::uint8_t, 2 * kBlockBytes> tail{};
@@ -160,15 +174,13 @@ std::string Sha1HexWith(const ByteString& message, bool fastest) {
   for (std::size_t i = 0; i < kLengthBytes; ++i) {
     tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
   }
-  CompressBlocks(tail.data(), tailBlocks, h, k, fastest);
+  CompressBlocks(tail.data(), tailBlocks, h, k, build);
 
   std::string hex;
   hex.reserve(kSha1HexChars);
   for (const Word32& word : h) hex += WordToHex(word);
   return hex;
 }
-
-}  // namespace
 
 Word32 HexToWord(std::string_view text) {
   double value = 0.0;
@@ -186,6 +198,17 @@ std::string WordToHex(const Word32& x) {
   return hex;
 }
 
-std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, true); }
+bool Sha1BuildRuns(Sha1Build build) { return build == Sha1Build::kPortable || RunsAvx2(); }
 
-std::string Sha1HexPortable(const ByteString& message) { return Sha1HexWith(message, false); }
+Sha1Build FastestSha1Build() { return RunsAvx2() ? Sha1Build::kAvx2 : Sha1Build::kPortable; }
+
+std::string Sha1Hex(const ByteString& message) {
+  return Sha1HexWith(message, FastestSha1Build());
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+Word32 NumberToWordAvx2(double p) {
+  if (!RunsAvx2()) throw std::invalid_argument("this processor lacks AVX2");
+  return NumberToWordAvx2Lanes(p);
+}
+#endif

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_MODULE4_H_
 #define OBJDIGEST_MODULE4_H_
 
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "ByteString.h"
+#include "ExactDoubles.h"
 
 // The word operations are small and sit inside the digest's innermost loops; forcing
 // them inline lets each rotation count fold into constants.
@@ -125,12 +127,29 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
   return WordXor(WordXor(b, c), d);
 }
 
+// The builds of the SHA-1 compression. kPortable is the word operations above as they
+// stand and runs on every processor; kAvx2 (x86-64 with AVX2 and FMA) does the
+// reductions of NumberToWord in four byte lanes at once.
+enum class Sha1Build { kPortable, kAvx2 };
+
+// Sha1BuildRuns: whether this processor runs build.
+bool Sha1BuildRuns(Sha1Build build);
+
+// FastestSha1Build: the build that Sha1Hex uses on this processor.
+Sha1Build FastestSha1Build();
+
+// Sha1HexWith: the digest computed with build, which must run here (else
+// std::invalid_argument), so that tests can hold every build against the others.
+std::string Sha1HexWith(const ByteString& message, Sha1Build build);
+
 // Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
 
-// Sha1HexPortable: the same digest, always computed with the build that runs on any
-// processor, so that tests can hold the two builds against each other.
-std::string Sha1HexPortable(const ByteString& message);
+#if defined(__GNUC__) && defined(__x86_64__)
+// NumberToWordAvx2: NumberToWord as the kAvx2 build computes it, four byte lanes at a
+// time; only where Sha1BuildRuns(Sha1Build::kAvx2).
+Word32 NumberToWordAvx2(double p);
+#endif
 
 #endif  // OBJDIGEST_MODULE4_H_

@@ -29,13 +29,13 @@ TEST(Base64Encode, MatchesRfc4648Vectors) {
 
 // Short lengths cover every tail; the long ones pass the 32 KiB mark that a 16-bit
 // position would overflow.
-TEST(Base64Encode, MatchesOpenSsl) {
+TEST(Base64Encode, MatchesTheOracle) {
   std::vector<std::size_t> lengths;
   for (std::size_t length = 0; length <= 70; ++length) lengths.push_back(length);
   lengths.insert(lengths.end(), {32767, 32768, 32769, 32770, 100000});
   for (const std::size_t length : lengths) {
     const ByteString data = testsupport::RandomBytes(length, static_cast<std::uint32_t>(length));
-    ASSERT_EQ(Base64Encode(data, 0), testsupport::OpenSslBase64(data)) << "length " << length;
+    ASSERT_EQ(Base64Encode(data, 0), testsupport::OracleBase64(data)) << "length " << length;
   }
 }
 

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "TestSupport.h"
@@ -79,13 +81,14 @@ class EndToEnd : public ::testing::Test {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> argv;
     for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
+    for (const std::string& word : emulator_) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(const_cast<char*>(OBJDIGEST_EXE));
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (brokenErrorPipe) {
@@ -111,6 +114,22 @@ class EndToEnd : public ::testing::Test {
   }
 
   fs::path dir_;
+  // The command that runs the tool's binary on a cross target (empty natively), one
+  // word per '|'.
+  const std::vector<std::string> emulator_ = [] {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : std::string_view(OBJDIGEST_EMULATOR)) {
+      if (c == '|') {
+        words.push_back(std::move(word));
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+  }();
 };
 
 TEST_F(EndToEnd, WritesBothLinesByteForByte) {

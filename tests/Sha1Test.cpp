@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "Module4.h"
@@ -8,7 +10,7 @@
 
 namespace {
 
-using testsupport::OpenSslSha1Hex;
+using testsupport::OracleSha1Hex;
 
 TEST(Sha1Hex, MatchesFips180Vectors) {
   struct Case {
@@ -26,30 +28,49 @@ TEST(Sha1Hex, MatchesFips180Vectors) {
   }
 }
 
+const char* BuildName(Sha1Build build) {
+  return build == Sha1Build::kAvx2 ? "AVX2" : "portable";
+}
+
+// Each build of the compression, on every processor that runs it.
+class Sha1Builds : public ::testing::TestWithParam<Sha1Build> {
+ protected:
+  void SetUp() override {
+    if (!Sha1BuildRuns(GetParam())) {
+      GTEST_SKIP() << "this processor does not run the " << BuildName(GetParam()) << " build";
+    }
+  }
+};
+
 // Every length from 0 to 300 bytes crosses the padding edges of one to five blocks:
 // 55 and 56 (one block or two), 63, 64, 65, 119, 120, 127, 128, 129 and so on.
-TEST(Sha1Hex, MatchesOpenSslAroundEveryBlockEdge) {
+TEST_P(Sha1Builds, MatchTheOracleAroundEveryBlockEdge) {
   for (std::size_t length = 0; length <= 300; ++length) {
     const ByteString message = testsupport::PatternBytes(length);
-    ASSERT_EQ(Sha1Hex(message), OpenSslSha1Hex(message)) << "length " << length;
+    ASSERT_EQ(Sha1HexWith(message, GetParam()), OracleSha1Hex(message)) << "length " << length;
   }
 }
 
-TEST(Sha1Hex, MatchesOpenSslOnLargeRandomInputs) {
+TEST_P(Sha1Builds, MatchTheOracleOnLargeRandomInputs) {
   for (const std::size_t length :
        {std::size_t{4096}, std::size_t{65536 + 55}, std::size_t{(1u << 20) + 7}}) {
     const ByteString message = testsupport::RandomBytes(length, static_cast<std::uint32_t>(length));
-    ASSERT_EQ(Sha1Hex(message), OpenSslSha1Hex(message)) << "length " << length;
+    ASSERT_EQ(Sha1HexWith(message, GetParam()), OracleSha1Hex(message)) << "length " << length;
   }
 }
 
-// The processor-specific build and the portable one must agree bit for bit.
-TEST(Sha1Hex, PortableBuildGivesTheSameDigests) {
-  for (const std::size_t length :
-       {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{1000}, std::size_t{100003}}) {
-    const ByteString message = testsupport::RandomBytes(length, 7);
-    ASSERT_EQ(Sha1HexPortable(message), OpenSslSha1Hex(message)) << "length " << length;
-  }
+INSTANTIATE_TEST_SUITE_P(EachBuild, Sha1Builds,
+                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kAvx2),
+                         [](const auto& test) { return std::string(BuildName(test.param)); });
+
+TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
+  const Sha1Build chosen = FastestSha1Build();
+  std::printf("Sha1Hex uses the %s build on this processor\n", BuildName(chosen));
+  RecordProperty("sha1_build", BuildName(chosen));
+  EXPECT_TRUE(Sha1BuildRuns(chosen));
+  EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
+  const ByteString message = testsupport::PatternBytes(1000);
+  EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
 }
 
 TEST(Sha1Hex, LeavesTheMessageUnchangedAndRepeats) {

@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_TESTS_TESTSUPPORT_H_
 #define OBJDIGEST_TESTS_TESTSUPPORT_H_
 
 // Fixtures and independent oracles shared by the tests. OpenSSL's libcrypto is a
-// test-only dependency: the tool itself never links it.
+// test-only dependency (the tool itself never links it); on targets without it
+// (OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO) the conventional implementation in
+// ReferenceDigest.h stands in, which the other targets hold against libcrypto.
 
+#if !defined(OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO)
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +21,7 @@
 #include <string_view>
 
 #include "ByteString.h"
+#include "ReferenceDigest.h"
 
 namespace testsupport {
 
@@ -34,7 +40,8 @@ inline ByteString RandomBytes(std::size_t length, std::uint32_t seed) {
   return bytes;
 }
 
-inline std::string OpenSslSha1Hex(const ByteString& data) {
+#if !defined(OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO)
+inline std::string OracleSha1Hex(const ByteString& data) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(data.data(), data.size(), digest);
   std::string hex;
@@ -45,7 +52,7 @@ inline std::string OpenSslSha1Hex(const ByteString& data) {
   return hex;
 }
 
-inline std::string OpenSslBase64(const ByteString& data) {
+inline std::string OracleBase64(const ByteString& data) {
   std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
   const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
                                       static_cast<int>(data.size()));
@@ -53,18 +60,47 @@ inline std::string OpenSslBase64(const ByteString& data) {
   return text;
 }
 
-inline std::string OpenSslSha1Base64(const ByteString& data) {
+inline std::string OracleSha1Base64(const ByteString& data) {
   unsigned char digest[SHA_DIGEST_LENGTH];
   SHA1(data.data(), data.size(), digest);
-  return OpenSslBase64(ByteString(digest, digest + SHA_DIGEST_LENGTH));
+  return OracleBase64(ByteString(digest, digest + SHA_DIGEST_LENGTH));
+}
+#else
+inline std::string OracleSha1Hex(const ByteString& data) {
+  std::string hex;
+  for (const std::uint8_t byte : reference::Sha1(data)) {
+    hex += "0123456789ABCDEF"[byte >> 4];
+    hex += "0123456789ABCDEF"[byte & 0x0F];
+  }
+  return hex;
+}
+
+inline std::string OracleBase64(const ByteString& data) {
+  return reference::Base64(data.data(), data.size());
+}
+
+inline std::string OracleSha1Base64(const ByteString& data) {
+  const auto digest = reference::Sha1(data);
+  return reference::Base64(digest.data(), digest.size());
+}
+#endif
+
+// HexBytes: the bytes that hexadecimal text names, two digits each.
+inline ByteString HexBytes(std::string_view hex) {
+  const auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  ByteString bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(digit(hex[i]) * 16 + digit(hex[i + 1])));
+  }
+  return bytes;
 }
 
 // ExpectedResult: the result file's 60 bytes for the given fields and data, from
 // the oracle.
 inline std::string ExpectedResult(std::string_view fields, const ByteString& data) {
-  const std::string dataDigest = OpenSslSha1Base64(data);
+  const std::string dataDigest = OracleSha1Base64(data);
   const std::string checksum =
-      OpenSslSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest));
+      OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest));
   return dataDigest + "\r\n" + checksum + "\r\n";
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "Module4.h"
 
@@ -138,5 +140,32 @@ TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
         << "round " << k.t;
   }
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The lane form of NumberToWord in the AVX2 build against the literal one: integers,
+// fractions, negative values, values far beyond 2^32, and the values with no word.
+TEST(NumberToWordAvx2, EqualsTheLiteralFormAndFailsWhereItFails) {
+  if (!Sha1BuildRuns(Sha1Build::kAvx2)) GTEST_SKIP() << "this processor lacks AVX2 and FMA";
+  std::vector<double> values = {0.0,  -0.0, 1.75, 255.5, 4294967295.0, 4294967296.0,
+                                -1.0, -0.5, -4294967296.0, std::ldexp(0xFFFFFFFF, 30),
+                                std::ldexp(1.0, 90) + std::ldexp(1.0, 40), -std::ldexp(3.0, 89)};
+  std::mt19937 generator(90);
+  for (int i = 0; i < 20000; ++i) {
+    const double mantissa = static_cast<double>(generator()) + std::ldexp(generator(), -32);
+    values.push_back(std::ldexp(i % 2 ? mantissa : -mantissa, static_cast<int>(generator() % 60)));
+  }
+  for (const double p : values) {
+    ASSERT_EQ(NumberToWordAvx2(p), NumberToWord(p)) << std::hexfloat << p;
+  }
+  // No byte value: NaN, infinities, and a tiny negative number whose remainder rounds
+  // up to the modulus itself.
+  for (const double p : {std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), -1e-300}) {
+    EXPECT_THROW(NumberToWord(p), std::overflow_error) << p;
+    EXPECT_THROW(NumberToWordAvx2(p), std::overflow_error) << p;
+  }
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,17 @@
+# SPDX-License-Identifier: MIT
+# Shared by the mingw-w64 toolchain files, which set OBJDIGEST_MINGW_TRIPLET first.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${OBJDIGEST_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${OBJDIGEST_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${OBJDIGEST_MINGW_TRIPLET}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${OBJDIGEST_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# wine, through a wrapper that keeps wine's background services off the test
+# runner's output pipes.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
