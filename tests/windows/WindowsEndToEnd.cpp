@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: MIT
 // End-to-end tests of objdigest.exe on Windows (run under wine on Linux). Each run
-// goes through CreateProcessA with an exact command line, because a launcher such as
+// goes through CreateProcessA (or CreateProcessW) with an exact command line, because a launcher such as
 // wine's own re-quotes its arguments and cannot produce the command lines that
 // matter here; standard output and standard error are inherited file handles.
 //
@@ -131,6 +132,78 @@ Outcome Launch(const std::string& exe, const std::string& commandLine) {
   return {status, ReadFileBytes("stdout.log"), ReadFileBytes("stderr.log")};
 }
 
+std::wstring WideOf(const std::string& ansi) {
+  std::wstring wide(ansi.size(), L'\0');
+  const int units = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()),
+                                          wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<std::size_t>(units > 0 ? units : 0));
+  return wide;
+}
+
+std::string AnsiOf(const std::wstring& wide) {
+  std::string ansi(4 * wide.size(), '\0');
+  const int bytes =
+      ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(),
+                            static_cast<int>(ansi.size()), nullptr, nullptr);
+  ansi.resize(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+  return ansi;
+}
+
+// LaunchWide: Launch with a UTF-16 command line, through CreateProcessW.
+Outcome LaunchWide(const std::string& exe, const std::wstring& commandLine) {
+  const HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = InheritableFile("stdout.log", GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err = InheritableFile("stderr.log", GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');
+  DWORD status = 0xFFFFFFFF;
+  if (::CreateProcessW(WideOf(exe).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &process)) {
+    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+      ::GetExitCodeProcess(process.hProcess, &status);
+    } else {
+      ::TerminateProcess(process.hProcess, 0xFFFFFFFF);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+  }
+  ::CloseHandle(in);
+  ::CloseHandle(out);
+  ::CloseHandle(err);
+  return {status, ReadFileBytes("stdout.log"), ReadFileBytes("stderr.log")};
+}
+
+std::string ReadFileBytesWide(const std::wstring& path) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  for (DWORD got; ::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
+    bytes.append(buffer, got);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+void WriteFileBytesWide(const std::wstring& path, const std::string& bytes) {
+  const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD put = 0;
+  const bool written = file != INVALID_HANDLE_VALUE &&
+                       ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
+                                   nullptr) &&
+                       put == bytes.size();
+  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  Expect(written, "cannot write a fixture with a wide name");
+}
+
 // Quoted: the three arguments as the callers write them.
 std::string Quoted(const std::string& fields, const std::string& data, const std::string& result) {
   return "\"" + fields + "\" \"" + data + "\" \"" + result + "\"";
@@ -248,6 +321,118 @@ void TestFailures(const std::string& exe) {
   }
 }
 
+std::wstring QuotedWide(const std::wstring& fields, const std::wstring& data,
+                        const std::wstring& result) {
+  return L"\"" + fields + L"\" \"" + data + L"\" \"" + result + L"\"";
+}
+
+// Device names and the full device: never a result written from them, and a report
+// that names the path.
+void TestDevices(const std::string& exe) {
+  WriteFileBytes("data.bin", kHelloData);
+  for (const std::string device : {"NUL", "AUX", "CON", "COM1", "nul.txt"}) {
+    ::DeleteFileA("result.txt");
+    const Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", device, "result.txt"));
+    Expect(run.status == kQuiet || run.status == kFailure, "no digest of " + device);
+    Expect(!Exists("result.txt"), "no result file from " + device);
+    if (run.status == kFailure) {
+      // Refused once open ("cannot read ...: not an ordinary file"), or already at the
+      // open, as CON is without a console.
+      Expect(run.err.rfind("objdigest: cannot ", 0) == 0 &&
+                 run.err.find("'" + device + "': ") != std::string::npos &&
+                 run.err.find('\n') == run.err.size() - 1,
+             "one report naming " + device + ": [" + run.err + "]");
+    } else {
+      ExpectEqual(run.err, std::string(), "silence for " + device);
+    }
+    std::printf("data path %s: status %lu\n", device.c_str(), run.status);
+  }
+  // The runtime's buffered stream once lost this error at its final flush.
+  const Outcome full = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", "Z:\\dev\\full"));
+  ExpectEqual(full.status, kFailure, "status for a full device");
+  ExpectEqual(full.err,
+              std::string("objdigest: cannot write 'Z:\\dev\\full': No space left on device\r\n"),
+              "report for a full device");
+  // A path's control characters are escaped, and the report stays one line.
+  const Outcome odd =
+      Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", "no\nsuch\x1b[2J\\result.txt"));
+  ExpectEqual(odd.status, kFailure, "status for a result path with control characters");
+  Expect(odd.err.rfind("objdigest: cannot create 'no\\nsuch\\x1B[2J\\result.txt': ", 0) == 0 &&
+             odd.err.find('\n') == odd.err.size() - 1,
+         "one escaped line for control characters: [" + odd.err + "]");
+}
+
+// The directory search looks past matching entries that are not ordinary files.
+void TestSearch(const std::string& exe) {
+  ::CreateDirectoryA("many", nullptr);
+  for (int i = 0; i < 60; ++i) ::CreateDirectoryA(("many\\m" + std::to_string(i)).c_str(), nullptr);
+  ::DeleteFileA("result.txt");
+  Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m*", "result.txt"));
+  ExpectEqual(run.status, kQuiet, "status for a pattern matching only directories");
+  WriteFileBytes("many\\m-last", kHelloData);
+  run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m*", "result.txt"));
+  // The pattern finds the file, and opening the pattern itself then fails.
+  ExpectEqual(run.status, kFailure, "status for a pattern matching a late file");
+  run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m-l?st", "result.txt"));
+  ExpectEqual(run.status, kFailure, "status for a '?' pattern matching a late file");
+}
+
+// Names outside the ANSI code page, read through the wide command line, and paths
+// longer than MAX_PATH.
+void TestUnicode(const std::string& exe) {
+  const std::wstring data = L"\u0434\u0430\u043D\u043D\u044B\u0435.bin";  // Cyrillic
+  const std::wstring result = L"\u7D50\u679C.txt";                              // CJK
+  WriteFileBytesWide(data, kHelloData);
+  Outcome run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", data, result));
+  ExpectEqual(run.status, kWritten, "status for wide names");
+  ExpectEqual(run.out + run.err, std::string(), "silence for wide names");
+  ExpectEqual(ReadFileBytesWide(result), kHelloF, "result under a wide name");
+
+  // A field outside the code page is hashed as the ANSI command line's bytes.
+  const std::wstring field = L"Creator=\"\u041F\u0440\u0438\u0432\u0435\u0442\"";
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(field, data, result));
+  ExpectEqual(run.status, kWritten, "status for a wide field");
+  const std::string wideFieldResult = ReadFileBytesWide(result);
+  WriteFileBytes("data.bin", kHelloData);
+  run = Launch(exe, "objdigest.exe " + Quoted(AnsiOf(field), "data.bin", "ansi.txt"));
+  ExpectEqual(run.status, kWritten, "status for the field's ANSI bytes");
+  ExpectEqual(wideFieldResult, ReadFileBytes("ansi.txt"), "a wide field hashes as its ANSI bytes");
+
+  // In the ANSI command line the missing name below reads as "??????.bin", a pattern
+  // that finds abcdef.bin; through the wide one it is just missing.
+  WriteFileBytes("abcdef.bin", kHelloData);
+  const std::wstring missing = L"\u0436\u0436\u0436\u0436\u0436\u0436.bin";
+  WriteFileBytesWide(result, "old result");
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", missing, result));
+  ExpectEqual(run.status, kQuiet, "status for a missing wide name");
+  ExpectEqual(ReadFileBytesWide(result), std::string("old result"), "old result kept");
+
+  // A command line all in the code page gives the same outcome either way.
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(WideOf(kHelloFields), L"data.bin", L"w.txt"));
+  ExpectEqual(run.status, kWritten, "status for an ANSI command line sent wide");
+  ExpectEqual(ReadFileBytes("w.txt"), kHelloResult, "result for an ANSI command line sent wide");
+
+  // Paths longer than MAX_PATH, relative to the working directory.
+  wchar_t here[32768];
+  const DWORD hereLength = ::GetCurrentDirectoryW(32768, here);
+  std::wstring relative = L"long";
+  std::wstring absolute = L"\\\\?\\" + std::wstring(here, hereLength) + L"\\long";
+  ::CreateDirectoryW(absolute.c_str(), nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const std::wstring part = L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+    relative += part;
+    absolute += part;
+    Expect(::CreateDirectoryW(absolute.c_str(), nullptr) != 0, "cannot make a long directory");
+  }
+  WriteFileBytesWide(absolute + L"\\data.bin", kHelloData);
+  Expect(relative.size() > MAX_PATH, "the long path is longer than MAX_PATH");
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", relative + L"\\data.bin",
+                                                        relative + L"\\result.txt"));
+  ExpectEqual(run.status, kWritten, "status for paths longer than MAX_PATH");
+  ExpectEqual(ReadFileBytesWide(absolute + L"\\result.txt"), kHelloF,
+              "result under a path longer than MAX_PATH");
+}
+
 // EnterFreshDirectory: makes a new empty directory below the current one current.
 bool EnterFreshDirectory(const std::string& group) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
@@ -278,6 +463,12 @@ int main(int argc, char** argv) {
     TestQuietReturns(exe);
   } else if (group == "failures") {
     TestFailures(exe);
+  } else if (group == "devices") {
+    TestDevices(exe);
+  } else if (group == "search") {
+    TestSearch(exe);
+  } else if (group == "unicode") {
+    TestUnicode(exe);
   } else {
     std::printf("unknown group %s\n", group.c_str());
     return 2;
