@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under wine with the prefix named by WINEPREFIX. Its output
 # goes through files: wine's background services inherit the program's standard
 # handles and would keep a pipe open long after the program has ended.

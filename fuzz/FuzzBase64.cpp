@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base64Encode against OpenSSL on arbitrary input; the first byte, when there is one,
 // also picks a line width, whose lines must rejoin into the unbroken text.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef OBJDIGEST_FUZZ_FUZZSUPPORT_H_
 #define OBJDIGEST_FUZZ_FUZZSUPPORT_H_
 

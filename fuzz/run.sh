@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets and runs each for a bounded time, starting from the
 # committed corpus (which stays unchanged: new inputs go to a scratch directory).
 # usage: fuzz/run.sh [SECONDS-PER-TARGET]

@@ -198,6 +198,10 @@ std::string WordToHex(const Word32& x) {
   return hex;
 }
 
+const char* Sha1BuildName(Sha1Build build) {
+  return build == Sha1Build::kAvx2 ? "avx2" : "portable";
+}
+
 bool Sha1BuildRuns(Sha1Build build) { return build == Sha1Build::kPortable || RunsAvx2(); }
 
 Sha1Build FastestSha1Build() { return RunsAvx2() ? Sha1Build::kAvx2 : Sha1Build::kPortable; }

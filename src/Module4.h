@@ -132,6 +132,9 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
 // reductions of NumberToWord in four byte lanes at once.
 enum class Sha1Build { kPortable, kAvx2 };
 
+// Sha1BuildName: the build's name in reports: "portable", "avx2".
+const char* Sha1BuildName(Sha1Build build);
+
 // Sha1BuildRuns: whether this processor runs build.
 bool Sha1BuildRuns(Sha1Build build);
 

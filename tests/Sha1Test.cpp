@@ -28,16 +28,12 @@ TEST(Sha1Hex, MatchesFips180Vectors) {
   }
 }
 
-const char* BuildName(Sha1Build build) {
-  return build == Sha1Build::kAvx2 ? "AVX2" : "portable";
-}
-
 // Each build of the compression, on every processor that runs it.
 class Sha1Builds : public ::testing::TestWithParam<Sha1Build> {
  protected:
   void SetUp() override {
     if (!Sha1BuildRuns(GetParam())) {
-      GTEST_SKIP() << "this processor does not run the " << BuildName(GetParam()) << " build";
+      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
     }
   }
 };
@@ -61,12 +57,12 @@ TEST_P(Sha1Builds, MatchTheOracleOnLargeRandomInputs) {
 
 INSTANTIATE_TEST_SUITE_P(EachBuild, Sha1Builds,
                          ::testing::Values(Sha1Build::kPortable, Sha1Build::kAvx2),
-                         [](const auto& test) { return std::string(BuildName(test.param)); });
+                         [](const auto& test) { return std::string(Sha1BuildName(test.param)); });
 
 TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   const Sha1Build chosen = FastestSha1Build();
-  std::printf("Sha1Hex uses the %s build on this processor\n", BuildName(chosen));
-  RecordProperty("sha1_build", BuildName(chosen));
+  std::printf("Sha1Hex uses the %s build on this processor\n", Sha1BuildName(chosen));
+  RecordProperty("sha1_build", Sha1BuildName(chosen));
   EXPECT_TRUE(Sha1BuildRuns(chosen));
   EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
   const ByteString message = testsupport::PatternBytes(1000);

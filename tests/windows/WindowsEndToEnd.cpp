@@ -433,6 +433,44 @@ void TestUnicode(const std::string& exe) {
               "result under a path longer than MAX_PATH");
 }
 
+// The version information and the manifest that the program carries.
+void TestResources(const std::string& exe) {
+  const std::wstring path = WideOf(exe);
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
+  std::vector<char> info(size);
+  Expect(size > 0 && ::GetFileVersionInfoW(path.c_str(), 0, size, info.data()),
+         "a version resource");
+  const auto value = [&](const wchar_t* name) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (size == 0 || !::VerQueryValueW(info.data(), key.c_str(), &text, &length) || length == 0)
+      return std::string("<none>");
+    return AnsiOf(std::wstring(static_cast<const wchar_t*>(text), length - 1));
+  };
+  ExpectEqual(value(L"ProductName"), std::string("objdigest"), "product name");
+  ExpectEqual(value(L"FileVersion"), std::string(OBJDIGEST_VERSION), "file version");
+  ExpectEqual(value(L"ProductVersion"), std::string(OBJDIGEST_VERSION), "product version");
+  Expect(value(L"FileDescription") != "<none>", "a file description");
+  Expect(value(L"LegalCopyright").find("The objdigest authors") != std::string::npos,
+         "a copyright: " + value(L"LegalCopyright"));
+
+  const HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  const HRSRC found =
+      module ? ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
+  const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const std::string manifest =
+      loaded ? std::string(static_cast<const char*>(::LockResource(loaded)),
+                           ::SizeofResource(module, found))
+             : std::string();
+  Expect(manifest.find("level=\"asInvoker\"") != std::string::npos, "a manifest with asInvoker");
+  Expect(manifest.find("<supportedOS") != std::string::npos, "a manifest with supported systems");
+  Expect(manifest.find("version=\"" OBJDIGEST_VERSION ".0\"") != std::string::npos,
+         "the manifest's version");
+  if (module) ::FreeLibrary(module);
+}
+
 // EnterFreshDirectory: makes a new empty directory below the current one current.
 bool EnterFreshDirectory(const std::string& group) {
   for (int attempt = 0; attempt < 10000; ++attempt) {
@@ -469,6 +507,8 @@ int main(int argc, char** argv) {
     TestSearch(exe);
   } else if (group == "unicode") {
     TestUnicode(exe);
+  } else if (group == "resources") {
+    TestResources(exe);
   } else {
     std::printf("unknown group %s\n", group.c_str());
     return 2;
