@@ -11,7 +11,8 @@ the tool's design written out plainly, built -O2), then prints:
 
   - whole-run CPU time on 1 KiB and 32 KiB data files against the floor program;
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
-    and for each build of its compression that this processor runs;
+    and for each build of its compression that this processor runs (avx2; sse4.1, the
+    build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
   - a 32 KiB descriptor job against a shell pipeline doing the same job with
     `openssl dgst -sha1 -binary | base64` (twice) and printf, and against `sha1sum`;
   - peak memory on a 64 MiB data file against the file's size.
@@ -96,7 +97,9 @@ print("whole run, 32 KiB data file, against the floor program      %6.2fx" %
       ratio(job(picture), [floor, fields, picture, result], 20 // scale, 25))
 speedup = 1 / ratio(job(big), [transcription, big], 10 // scale, 1)
 print("digest throughput, the tool, against the plain transcription %6.2fx faster" % speedup)
-for build_name in ("avx2", "portable"):
+# avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:
+# the word operations as written, the build of every other processor.
+for build_name in ("avx2", "sse4.1", "sse2", "portable"):
     probe = subprocess.run([digest_with, build_name, small], stdout=subprocess.DEVNULL)
     if probe.returncode != 0:
         print("digest throughput, %-8s build: not run by this processor" % build_name)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Sha1Hex, in the fastest build and the portable one, against OpenSSL on arbitrary input.
+// Every build of Sha1Hex that this processor runs, against OpenSSL on arbitrary input.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteString message(data, data + size);
   const std::string expected = testsupport::OracleSha1Hex(message);
-  REQUIRE(Sha1Hex(message) == expected);
-  REQUIRE(Sha1HexWith(message, Sha1Build::kPortable) == expected);
+  for (const Sha1Build build :
+       {Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
+    if (Sha1BuildRuns(build)) REQUIRE(Sha1HexWith(message, build) == expected);
+  }
   return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 #include <stdexcept>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -29,6 +31,14 @@ constexpr std::int16_t kRoundRotationB = 30;
 
 using ChainingValues = std::array<Word32, kChainWords>;
 using RoundConstants = std::array<Word32, 4>;
+
+// Each build of the compression inlines every call, however deep, so that the word
+// operations are compiled into it for its instruction set.
+#if defined(__GNUC__)
+#define OBJDIGEST_FLATTEN __attribute__((flatten))
+#else
+#define OBJDIGEST_FLATTEN
+#endif
 
 // CompressBlocksWith: runs the SHA-1 compression over `count` consecutive 64-byte
 // blocks, rotating with Rotate. The schedule W is reused for every block. Inlined into
@@ -67,85 +77,217 @@ void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingV
   }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
-#define OBJDIGEST_FLATTEN __attribute__((flatten))
-
-// NumberToLanesAvx2: NumberToWord before the conversion to bytes, four byte lanes at
-// a time: lane i holds byte i, floor(NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i)), from the
-// same exact operations as the scalar code (the product with 2^-k is the quotient by
-// 2^k, and the fused multiply-add only joins an exact product to a subtraction).
-OBJDIGEST_AVX2 inline __m256d NumberToLanesAvx2(double p) {
-  const __m256d modulus = _mm256_setr_pd(4294967296.0, 16777216.0, 65536.0, 256.0);
-  const __m256d inverseModulus =
-      _mm256_setr_pd(1.0 / 4294967296.0, 1.0 / 16777216.0, 1.0 / 65536.0, 1.0 / 256.0);
-  const __m256d inverseWeight = _mm256_setr_pd(1.0 / 16777216.0, 1.0 / 65536.0, 1.0 / 256.0, 1.0);
-  const __m256d spread = _mm256_set1_pd(p);
-  __m256d r =
-      _mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, inverseModulus)), modulus, spread);
-  r = _mm256_add_pd(r, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_setzero_pd(), _CMP_LT_OQ), modulus));
-  return _mm256_floor_pd(_mm256_mul_pd(r, inverseWeight));
+// InterleavedRound: one round of CompressBlocksInterleaved; G is the round's group of
+// 20, which chooses the round function and the constant, and t the round.
+template <std::size_t G, auto Rotate>
+OBJDIGEST_INLINE void InterleavedRound(std::size_t t, std::array<Word32, kScheduleWords>& w,
+                                       Word32& a, Word32& b, Word32& c, Word32& d, Word32& e,
+                                       const RoundConstants& k) {
+  constexpr auto kGroupRound = static_cast<std::int16_t>(G * kRoundsPerFunction);
+  const Word32 partial =
+      WordAdd(WordAdd(WordAdd(RoundFunction(kGroupRound, b, c, d), e), w[t]), k[G]);
+  const Word32 temp = WordAdd(partial, Rotate(a, kRoundRotationA));
+  if (t + kWordsPerBlock < kScheduleWords) {
+    // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
+    w[t + kWordsPerBlock] =
+        Rotate(WordXor(WordXor(WordXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kScheduleRotation);
+  }
+  e = d;
+  d = c;
+  c = Rotate(b, kRoundRotationB);
+  b = a;
+  a = temp;
 }
 
-// LanesToWordAvx2: the word whose bytes 0 to 3 are the low bytes of lanes 0 to 3. The
-// lanes hold integers, so each converts exactly when it is a byte value; any other
-// value, NaN included, converts to a number outside 0 to 255 (0x80000000 when out of
-// the int32 range), which sets a bit above the low byte of its lane: an overflow.
-OBJDIGEST_AVX2 inline Word32 LanesToWordAvx2(__m128i lanes) {
-  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+template <std::size_t G, auto Rotate>
+OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Word32& a,
+                                       Word32& b, Word32& c, Word32& d, Word32& e,
+                                       const RoundConstants& k) {
+  for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
+    InterleavedRound<G, Rotate>(G * kRoundsPerFunction + r, w, a, b, c, d, e, k);
+  }
+}
+
+// CompressBlocksInterleaved: the same compression with exact rearrangements that
+// shorten its critical path, for the builds below. W[t + 16] is computed in round t,
+// from words that earlier rounds have computed (the same values as the schedule
+// computed first); each group of 20 rounds is unrolled, so that its round function
+// and constant are fixed when it is compiled; and temp adds WordRotateLeft(a, 5)
+// last, because the other four terms do not depend on a (addition modulo 2^32 is
+// associative and commutative, and each step is still WordAdd).
+template <auto Rotate>
+OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std::size_t count,
+                                                ChainingValues& h, const RoundConstants& k) {
+  std::array<Word32, kScheduleWords> w;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* block = blocks + i * kBlockBytes;
+    for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
+      w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
+    }
+    Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
+    InterleavedGroup<0, Rotate>(w, a, b, c, d, e, k);
+    InterleavedGroup<1, Rotate>(w, a, b, c, d, e, k);
+    InterleavedGroup<2, Rotate>(w, a, b, c, d, e, k);
+    InterleavedGroup<3, Rotate>(w, a, b, c, d, e, k);
+    h[0] = WordAdd(h[0], a);
+    h[1] = WordAdd(h[1], b);
+    h[2] = WordAdd(h[2], c);
+    h[3] = WordAdd(h[3], d);
+    h[4] = WordAdd(h[4], e);
+  }
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define OBJDIGEST_SSE41 __attribute__((target("sse4.1")))
+#define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
+
+// The lane form of NumberToWord, one lane per byte: byte i of the word is
+//   floor(p / 2^(24 - 8i)) - 256 * floor(p / 2^(32 - 8i)),
+// which equals floor(NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i)) for every p >= 0 (the
+// only values the digest passes) and gives NaN for NaN and infinity. Each quotient
+// by a power of two is the product with its exact inverse, each floor is exact, and
+// the difference of the two integers is exact. The results are the four bytes as
+// int32 lanes 0 to 3; a lane that is no byte value is caught by LanesToWord. The
+// factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i).
+#define OBJDIGEST_LANE_FACTORS                                              \
+  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0};      \
+  static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
+
+// FloorSse2: rounding toward minus infinity with SSE2 alone. Below 2^52 in magnitude
+// adding and subtracting copysign(2^52, x) rounds x to an integer, which is stepped
+// down where it rounded up; from 2^52 on every double is an integer already, and
+// NaN stays NaN.
+inline __m128d FloorSse2(__m128d x) {
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  const __m128d big = _mm_set1_pd(0x1p52);
+  const __m128d magic = _mm_or_pd(big, _mm_and_pd(x, signBit));
+  __m128d r = _mm_sub_pd(_mm_add_pd(x, magic), magic);
+  r = _mm_sub_pd(r, _mm_and_pd(_mm_cmpgt_pd(r, x), _mm_set1_pd(1.0)));
+  const __m128d keep = _mm_cmpge_pd(_mm_andnot_pd(signBit, x), big);
+  return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
+}
+
+inline __m128i ByteLanesSse2(double p) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m128d spread = _mm_set1_pd(p);
+  const __m128d byte01 = _mm_sub_pd(
+      FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kInner))),
+      _mm_mul_pd(_mm_set1_pd(256.0), FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kOuter)))));
+  const __m128d byte23 = _mm_sub_pd(
+      FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kInner + 2))),
+      _mm_mul_pd(_mm_set1_pd(256.0), FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kOuter + 2)))));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
+}
+
+OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m128d spread = _mm_set1_pd(p);
+  const __m128d byte01 = _mm_sub_pd(
+      _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kInner))),
+      _mm_mul_pd(_mm_set1_pd(256.0), _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kOuter)))));
+  const __m128d byte23 = _mm_sub_pd(
+      _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kInner + 2))),
+      _mm_mul_pd(_mm_set1_pd(256.0), _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kOuter + 2)))));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
+}
+
+// The fused multiply-add only joins an exact product (an integer times 256) to the
+// subtraction, so it rounds exactly as the separate operations do.
+OBJDIGEST_AVX2 inline __m128i ByteLanesAvx2(double p) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m256d spread = _mm256_set1_pd(p);
+  const __m256d inner = _mm256_floor_pd(_mm256_mul_pd(spread, _mm256_loadu_pd(kInner)));
+  const __m256d outer = _mm256_floor_pd(_mm256_mul_pd(spread, _mm256_loadu_pd(kOuter)));
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(outer, _mm256_set1_pd(256.0), inner));
+}
+
+// LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
+// exactly when it holds a byte value; any other value, NaN included, converts to a
+// number outside 0 to 255 (0x80000000 when out of the int32 range), which sets a bit
+// above the low byte of its lane: an overflow, as in NumberToWord.
+inline Word32 LanesToWord(__m128i lanes) {
+  const __m128i outside = _mm_and_si128(lanes, _mm_set1_epi32(~0xFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) != 0xFFFF) {
     throw std::overflow_error("overflow in word arithmetic");
   }
-  const __m128i bytes = _mm_shuffle_epi8(
-      lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), lanes);
+  const int packed = _mm_cvtsi128_si32(bytes);
   Word32 word;
-  _mm_storeu_si32(word.data(), bytes);
+  std::memcpy(word.data(), &packed, kWordBytes);  // lane 0 is the lowest address: byte 0
   return word;
 }
 
-// NumberToWordAvx2Lanes: NumberToWord, with the reductions in byte lanes.
-OBJDIGEST_AVX2 Word32 NumberToWordAvx2Lanes(double p) {
-  return LanesToWordAvx2(_mm256_cvttpd_epi32(NumberToLanesAvx2(p)));
+// WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form. U * 2^n is
+// summed from the bytes' terms scaled by 2^n, and U / 2^(32 - n) is that times 2^-32:
+// every term and partial sum is an integer below 2^62, so both are exactly the values
+// of the written form, one multiplication sooner. The lanes of the two parts are ORed
+// byte by byte, as WordOr does, and checked together.
+template <auto ByteLanes>
+OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
+  const double scale = std::pow(2.0, n);
+  const double high = (static_cast<double>(x[0]) * (16777216.0 * scale) +
+                       static_cast<double>(x[1]) * (65536.0 * scale)) +
+                      (static_cast<double>(x[2]) * (256.0 * scale) + static_cast<double>(x[3]) * scale);
+  const double low = high * 0x1p-32;
+  return LanesToWord(_mm_or_si128(ByteLanes(high), ByteLanes(low)));
 }
 
-// WordRotateLeftAvx2: WordRotateLeft with both reductions done in byte lanes. The
-// lanes of the two words are ORed byte by byte, as WordOr does, and checked together.
-OBJDIGEST_AVX2 inline Word32 WordRotateLeftAvx2(const Word32& x, const std::int16_t& n) {
-  const double u = WordToNumber(x);
-  const __m256d high = NumberToLanesAvx2(u * std::pow(2.0, n));
-  const __m256d low = NumberToLanesAvx2(u / std::pow(2.0, kWordBits - n));
-  return LanesToWordAvx2(_mm_or_si128(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low)));
+OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
+                                          ChainingValues& h, const RoundConstants& k) {
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2>>(blocks, count, h, k);
 }
 
-// The compression built for AVX2 with FMA; the baseline build runs on any x86-64.
+OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
+                                                           std::size_t count, ChainingValues& h,
+                                                           const RoundConstants& k) {
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41>>(blocks, count, h, k);
+}
+
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, ChainingValues& h,
                                                          const RoundConstants& k) {
-  CompressBlocksWith<WordRotateLeftAvx2>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2>>(blocks, count, h, k);
 }
 
-OBJDIGEST_FLATTEN void CompressBlocksBaseline(const std::uint8_t* blocks, std::size_t count,
+OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) { return LanesToWord(ByteLanesSse41(p)); }
+OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWord(ByteLanesAvx2(p)); }
+
+bool Runs(Sha1Build build) {
+  switch (build) {
+    case Sha1Build::kPortable:
+    case Sha1Build::kSse2:
+      return true;
+    case Sha1Build::kSse41:
+      return __builtin_cpu_supports("sse4.1");
+    case Sha1Build::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  }
+  return false;
+}
+#else
+bool Runs(Sha1Build build) { return build == Sha1Build::kPortable; }
+#endif
+
+OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::size_t count,
                                               ChainingValues& h, const RoundConstants& k) {
   CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
 }
 
-bool RunsAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
                     const RoundConstants& k, Sha1Build build) {
-  if (build == Sha1Build::kAvx2) {
-    CompressBlocksAvx2(blocks, count, h, k);
-  } else {
-    CompressBlocksBaseline(blocks, count, h, k);
+  switch (build) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    case Sha1Build::kSse2:
+      return CompressBlocksSse2(blocks, count, h, k);
+    case Sha1Build::kSse41:
+      return CompressBlocksSse41(blocks, count, h, k);
+    case Sha1Build::kAvx2:
+      return CompressBlocksAvx2(blocks, count, h, k);
+#endif
+    default:
+      return CompressBlocksPortable(blocks, count, h, k);
   }
 }
-#else
-bool RunsAvx2() { return false; }
-
-void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                    const RoundConstants& k, Sha1Build /*build*/) {
-  CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
-}
-#endif
 
 }  // namespace
 
@@ -199,20 +341,43 @@ std::string WordToHex(const Word32& x) {
 }
 
 const char* Sha1BuildName(Sha1Build build) {
-  return build == Sha1Build::kAvx2 ? "avx2" : "portable";
+  switch (build) {
+    case Sha1Build::kSse2:
+      return "sse2";
+    case Sha1Build::kSse41:
+      return "sse4.1";
+    case Sha1Build::kAvx2:
+      return "avx2";
+    default:
+      return "portable";
+  }
 }
 
-bool Sha1BuildRuns(Sha1Build build) { return build == Sha1Build::kPortable || RunsAvx2(); }
+bool Sha1BuildRuns(Sha1Build build) { return Runs(build); }
 
-Sha1Build FastestSha1Build() { return RunsAvx2() ? Sha1Build::kAvx2 : Sha1Build::kPortable; }
+Sha1Build FastestSha1Build() {
+  for (const Sha1Build build : {Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
+    if (Runs(build)) return build;
+  }
+  return Sha1Build::kPortable;
+}
 
 std::string Sha1Hex(const ByteString& message) {
   return Sha1HexWith(message, FastestSha1Build());
 }
 
+Word32 NumberToWordWith(double p, Sha1Build build) {
+  if (!Runs(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
+  switch (build) {
 #if defined(__GNUC__) && defined(__x86_64__)
-Word32 NumberToWordAvx2(double p) {
-  if (!RunsAvx2()) throw std::invalid_argument("this processor lacks AVX2");
-  return NumberToWordAvx2Lanes(p);
-}
+    case Sha1Build::kSse2:
+      return LanesToWord(ByteLanesSse2(p));
+    case Sha1Build::kSse41:
+      return NumberToWordSse41(p);
+    case Sha1Build::kAvx2:
+      return NumberToWordAvx2(p);
 #endif
+    default:
+      return NumberToWord(p);
+  }
+}

@@ -128,11 +128,14 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
 }
 
 // The builds of the SHA-1 compression. kPortable is the word operations above as they
-// stand and runs on every processor; kAvx2 (x86-64 with AVX2 and FMA) does the
-// reductions of NumberToWord in four byte lanes at once.
-enum class Sha1Build { kPortable, kAvx2 };
+// stand, in the order written, and runs on every processor; it is the reference that
+// the other builds are tested against. The x86-64 builds rearrange the compression
+// exactly (the schedule computed within the rounds, the rounds unrolled, the rotation
+// of a added last) and compute NumberToWord in its lane form, one byte per lane:
+// kSse2 on any x86-64, kSse41 with SSE4.1's rounding, kAvx2 with AVX2 and FMA.
+enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
 
-// Sha1BuildName: the build's name in reports: "portable", "avx2".
+// Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
 const char* Sha1BuildName(Sha1Build build);
 
 // Sha1BuildRuns: whether this processor runs build.
@@ -149,10 +152,14 @@ std::string Sha1HexWith(const ByteString& message, Sha1Build build);
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// NumberToWordAvx2: NumberToWord as the kAvx2 build computes it, four byte lanes at a
-// time; only where Sha1BuildRuns(Sha1Build::kAvx2).
-Word32 NumberToWordAvx2(double p);
-#endif
+// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86-64
+// builds), which must run here (else std::invalid_argument). The lane form equals
+// NumberToWord for every p >= 0, for every negative p whose residues NumberMod
+// computes exactly, and for NaN and infinity (both fail). Where NumberMod's
+// subtraction rounds (a negative p with bits below 2^-21 that lies just under a
+// multiple of a byte's weight, such as -1e-300), NumberToWord gives a rounded byte or
+// fails, and the lane form gives the exact residue; the digest never passes a
+// negative number.
+Word32 NumberToWordWith(double p, Sha1Build build);
 
 #endif  // OBJDIGEST_MODULE4_H_

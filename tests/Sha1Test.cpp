@@ -56,8 +56,13 @@ TEST_P(Sha1Builds, MatchTheOracleOnLargeRandomInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachBuild, Sha1Builds,
-                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kAvx2),
-                         [](const auto& test) { return std::string(Sha1BuildName(test.param)); });
+                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2,
+                                           Sha1Build::kSse41, Sha1Build::kAvx2),
+                         [](const auto& test) {
+                           std::string name = Sha1BuildName(test.param);
+                           std::erase(name, '.');
+                           return name;
+                         });
 
 TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   const Sha1Build chosen = FastestSha1Build();
@@ -65,6 +70,9 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   RecordProperty("sha1_build", Sha1BuildName(chosen));
   EXPECT_TRUE(Sha1BuildRuns(chosen));
   EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
+#if defined(__x86_64__)
+  EXPECT_NE(chosen, Sha1Build::kPortable) << "every x86-64 runs the SSE2 build";
+#endif
   const ByteString message = testsupport::PatternBytes(1000);
   EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
 }

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Module4.h"
@@ -141,31 +142,66 @@ TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
   }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
-// The lane form of NumberToWord in the AVX2 build against the literal one: integers,
-// fractions, negative values, values far beyond 2^32, and the values with no word.
-TEST(NumberToWordAvx2, EqualsTheLiteralFormAndFailsWhereItFails) {
-  if (!Sha1BuildRuns(Sha1Build::kAvx2)) GTEST_SKIP() << "this processor lacks AVX2 and FMA";
-  std::vector<double> values = {0.0,  -0.0, 1.75, 255.5, 4294967295.0, 4294967296.0,
-                                -1.0, -0.5, -4294967296.0, std::ldexp(0xFFFFFFFF, 30),
-                                std::ldexp(1.0, 90) + std::ldexp(1.0, 40), -std::ldexp(3.0, 89)};
+// Each build's NumberToWord (the lane form in the x86-64 builds) against the literal
+// one: integers, fractions, negative values whose residues are exact, values far
+// beyond 2^32, and the values with no word.
+class NumberToWordBuilds : public ::testing::TestWithParam<Sha1Build> {
+ protected:
+  void SetUp() override {
+    if (!Sha1BuildRuns(GetParam())) {
+      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
+    }
+  }
+};
+
+TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
+  std::vector<double> values = {0.0, -0.0, 1.75, 255.5, 4294967295.0, 4294967296.0, -1.0, -0.5,
+                                -4294967296.0, -std::ldexp(1.0, 40) - 0.25,
+                                std::ldexp(0xFFFFFFFF, 30), std::ldexp(1.0, 52) - 0.5,
+                                std::ldexp(1.0, 52) + 2.0, std::ldexp(1.0, 90) + std::ldexp(1.0, 40),
+                                -std::ldexp(3.0, 89), std::ldexp(1.0, -1000)};
   std::mt19937 generator(90);
   for (int i = 0; i < 20000; ++i) {
-    const double mantissa = static_cast<double>(generator()) + std::ldexp(generator(), -32);
-    values.push_back(std::ldexp(i % 2 ? mantissa : -mantissa, static_cast<int>(generator() % 60)));
+    // Non-negative values with up to 32 fractional bits, and negative ones whose
+    // residues stay exact (at most 20 fractional bits).
+    const double whole = static_cast<double>(generator());
+    const double fraction = std::ldexp(static_cast<double>(generator()), i % 2 ? -32 : -52);
+    const double scaled = std::ldexp(whole + fraction, static_cast<int>(generator() % 60));
+    values.push_back(scaled);
+    values.push_back(-std::ldexp(whole + std::ldexp(static_cast<double>(generator() % 1024), -10),
+                                 static_cast<int>(generator() % 30)));
   }
   for (const double p : values) {
-    ASSERT_EQ(NumberToWordAvx2(p), NumberToWord(p)) << std::hexfloat << p;
+    ASSERT_EQ(NumberToWordWith(p, GetParam()), NumberToWord(p)) << std::hexfloat << p;
   }
-  // No byte value: NaN, infinities, and a tiny negative number whose remainder rounds
-  // up to the modulus itself.
   for (const double p : {std::numeric_limits<double>::quiet_NaN(),
                          std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity(), -1e-300}) {
+                         -std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(NumberToWord(p), std::overflow_error) << p;
-    EXPECT_THROW(NumberToWordAvx2(p), std::overflow_error) << p;
+    EXPECT_THROW(NumberToWordWith(p, GetParam()), std::overflow_error) << p;
   }
 }
-#endif
+
+INSTANTIATE_TEST_SUITE_P(EachBuild, NumberToWordBuilds,
+                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2,
+                                           Sha1Build::kSse41, Sha1Build::kAvx2),
+                         [](const auto& test) {
+                           std::string name = Sha1BuildName(test.param);
+                           std::erase(name, '.');
+                           return name;
+                         });
+
+// Where NumberMod's subtraction rounds, the literal form fails or rounds and the
+// lane form gives the exact residue (the digest passes no negative numbers).
+TEST(NumberToWord, ALaneFormGivesTheExactResidueWhereTheLiteralOneRounds) {
+  EXPECT_THROW(NumberToWord(-1e-300), std::overflow_error);
+  const double justBelow = -std::ldexp(1.0, 24) - std::ldexp(1.0, -25);
+  EXPECT_EQ(NumberToWord(justBelow), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));  // byte 0 rounded up
+  for (const Sha1Build build : {Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
+    if (!Sha1BuildRuns(build)) continue;
+    EXPECT_EQ(NumberToWordWith(-1e-300, build), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(NumberToWordWith(justBelow, build), (Word32{0xFE, 0xFF, 0xFF, 0xFF}));
+  }
+}
 
 }  // namespace
