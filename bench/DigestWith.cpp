@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     if (name != Sha1BuildName(build)) continue;
     if (!Sha1BuildRuns(build)) return 3;
     std::ifstream in(argv[2], std::ios::binary);
-    const ByteString content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ByteString content((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     std::puts(Sha1HexWith(content, build).c_str());
     return 0;
   }

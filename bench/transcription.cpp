@@ -65,7 +65,8 @@ inline std::uint8_t ByteOf(double v) {
 inline Word32 NumberToWord(double p) {
   return {ByteOf(std::floor(NumberMod(p, 4294967296.0) / 16777216.0)),
           ByteOf(std::floor(NumberMod(p, 16777216.0) / 65536.0)),
-          ByteOf(std::floor(NumberMod(p, 65536.0) / 256.0)), ByteOf(std::floor(NumberMod(p, 256.0)))};
+          ByteOf(std::floor(NumberMod(p, 65536.0) / 256.0)),
+          ByteOf(std::floor(NumberMod(p, 256.0)))};
 }
 inline Word32 WordRotateLeft(const Word32& x, const std::int16_t& n) {
   const double u = WordToNumber(x);

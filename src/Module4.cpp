@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -100,9 +100,8 @@ OBJDIGEST_INLINE void InterleavedRound(std::size_t t, std::array<Word32, kSchedu
 }
 
 template <std::size_t G, auto Rotate>
-OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Word32& a,
-                                       Word32& b, Word32& c, Word32& d, Word32& e,
-                                       const RoundConstants& k) {
+OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Word32& a, Word32& b,
+                                       Word32& c, Word32& d, Word32& e, const RoundConstants& k) {
   for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
     InterleavedRound<G, Rotate>(G * kRoundsPerFunction + r, w, a, b, c, d, e, k);
   }
@@ -148,9 +147,11 @@ OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std:
 // by a power of two is the product with its exact inverse, each floor is exact, and
 // the difference of the two integers is exact. The results are the four bytes as
 // int32 lanes 0 to 3; a lane that is no byte value is caught by LanesToWord. The
-// factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i).
-#define OBJDIGEST_LANE_FACTORS                                              \
-  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0};      \
+// factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The lanes are those of
+// p * scale, for a power of two `scale`; the factors absorb it, exactly, so that the
+// product p * scale is never waited for.
+#define OBJDIGEST_LANE_FACTORS                                         \
+  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0}; \
   static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
 
 // FloorSse2: rounding toward minus infinity with SSE2 alone. Below 2^52 in magnitude
@@ -167,38 +168,44 @@ inline __m128d FloorSse2(__m128d x) {
   return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
 }
 
-inline __m128i ByteLanesSse2(double p) {
+inline __m128i ByteLanesSse2(double p, double scale) {
   OBJDIGEST_LANE_FACTORS;
-  const __m128d spread = _mm_set1_pd(p);
-  const __m128d byte01 = _mm_sub_pd(
-      FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kInner))),
-      _mm_mul_pd(_mm_set1_pd(256.0), FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kOuter)))));
-  const __m128d byte23 = _mm_sub_pd(
-      FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kInner + 2))),
-      _mm_mul_pd(_mm_set1_pd(256.0), FloorSse2(_mm_mul_pd(spread, _mm_loadu_pd(kOuter + 2)))));
+  const __m128d spread = _mm_set1_pd(p), scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
+  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
+  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
+  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
+  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
+  const __m128d byte01 = _mm_sub_pd(FloorSse2(_mm_mul_pd(spread, inner01)),
+                                    _mm_mul_pd(weight, FloorSse2(_mm_mul_pd(spread, outer01))));
+  const __m128d byte23 = _mm_sub_pd(FloorSse2(_mm_mul_pd(spread, inner23)),
+                                    _mm_mul_pd(weight, FloorSse2(_mm_mul_pd(spread, outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
-OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p) {
+OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p, double scale) {
   OBJDIGEST_LANE_FACTORS;
-  const __m128d spread = _mm_set1_pd(p);
-  const __m128d byte01 = _mm_sub_pd(
-      _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kInner))),
-      _mm_mul_pd(_mm_set1_pd(256.0), _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kOuter)))));
-  const __m128d byte23 = _mm_sub_pd(
-      _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kInner + 2))),
-      _mm_mul_pd(_mm_set1_pd(256.0), _mm_floor_pd(_mm_mul_pd(spread, _mm_loadu_pd(kOuter + 2)))));
+  const __m128d spread = _mm_set1_pd(p), scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
+  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
+  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
+  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
+  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
+  const __m128d byte01 = _mm_sub_pd(_mm_floor_pd(_mm_mul_pd(spread, inner01)),
+                                    _mm_mul_pd(weight, _mm_floor_pd(_mm_mul_pd(spread, outer01))));
+  const __m128d byte23 = _mm_sub_pd(_mm_floor_pd(_mm_mul_pd(spread, inner23)),
+                                    _mm_mul_pd(weight, _mm_floor_pd(_mm_mul_pd(spread, outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
 // The fused multiply-add only joins an exact product (an integer times 256) to the
 // subtraction, so it rounds exactly as the separate operations do.
-OBJDIGEST_AVX2 inline __m128i ByteLanesAvx2(double p) {
+OBJDIGEST_AVX2 inline __m128i ByteLanesAvx2(double p, double scale) {
   OBJDIGEST_LANE_FACTORS;
-  const __m256d spread = _mm256_set1_pd(p);
-  const __m256d inner = _mm256_floor_pd(_mm256_mul_pd(spread, _mm256_loadu_pd(kInner)));
-  const __m256d outer = _mm256_floor_pd(_mm256_mul_pd(spread, _mm256_loadu_pd(kOuter)));
-  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(outer, _mm256_set1_pd(256.0), inner));
+  const __m256d spread = _mm256_set1_pd(p), scaled = _mm256_set1_pd(scale);
+  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
+  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
+                                              _mm256_set1_pd(256.0),
+                                              _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
 }
 
 // LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
@@ -218,18 +225,18 @@ inline Word32 LanesToWord(__m128i lanes) {
 }
 
 // WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form. U * 2^n is
-// summed from the bytes' terms scaled by 2^n, and U / 2^(32 - n) is that times 2^-32:
-// every term and partial sum is an integer below 2^62, so both are exactly the values
-// of the written form, one multiplication sooner. The lanes of the two parts are ORed
-// byte by byte, as WordOr does, and checked together.
+// summed from the bytes' terms scaled by 2^n, and U / 2^(32 - n) is that times 2^-32,
+// a scale that the lanes absorb: every term and partial sum is an integer below 2^62,
+// so both are exactly the values of the written form, without waiting for U. The lanes of the two
+// parts are ORed byte by byte, as WordOr does, and checked together.
 template <auto ByteLanes>
 OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
   const double scale = std::pow(2.0, n);
-  const double high = (static_cast<double>(x[0]) * (16777216.0 * scale) +
-                       static_cast<double>(x[1]) * (65536.0 * scale)) +
-                      (static_cast<double>(x[2]) * (256.0 * scale) + static_cast<double>(x[3]) * scale);
-  const double low = high * 0x1p-32;
-  return LanesToWord(_mm_or_si128(ByteLanes(high), ByteLanes(low)));
+  const double high =
+      (static_cast<double>(x[0]) * (16777216.0 * scale) +
+       static_cast<double>(x[1]) * (65536.0 * scale)) +
+      (static_cast<double>(x[2]) * (256.0 * scale) + static_cast<double>(x[3]) * scale);
+  return LanesToWord(_mm_or_si128(ByteLanes(high, 1.0), ByteLanes(high, 0x1p-32)));
 }
 
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
@@ -249,8 +256,8 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
   CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2>>(blocks, count, h, k);
 }
 
-OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) { return LanesToWord(ByteLanesSse41(p)); }
-OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWord(ByteLanesAvx2(p)); }
+OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) { return LanesToWord(ByteLanesSse41(p, 1.0)); }
+OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWord(ByteLanesAvx2(p, 1.0)); }
 
 bool Runs(Sha1Build build) {
   switch (build) {
@@ -362,16 +369,14 @@ Sha1Build FastestSha1Build() {
   return Sha1Build::kPortable;
 }
 
-std::string Sha1Hex(const ByteString& message) {
-  return Sha1HexWith(message, FastestSha1Build());
-}
+std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, FastestSha1Build()); }
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
   if (!Runs(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   switch (build) {
 #if defined(__GNUC__) && defined(__x86_64__)
     case Sha1Build::kSse2:
-      return LanesToWord(ByteLanesSse2(p));
+      return LanesToWord(ByteLanesSse2(p, 1.0));
     case Sha1Build::kSse41:
       return NumberToWordSse41(p);
     case Sha1Build::kAvx2:

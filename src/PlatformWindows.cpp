@@ -139,8 +139,8 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // line, which holds every character that a name may hold.
   std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(::GetCommandLineA()));
   if (pieces.empty()) return pieces;
-  const std::string wideText = TextAfterProgramName(
-      Utf16ToUtf8(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
+  const std::string wideText =
+      TextAfterProgramName(Utf16ToUtf8(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
   std::vector<std::string> widePieces;
   if (wideText.size() >= 2) widePieces = SplitArgumentText(wideText);
   // Piece 0, the field text, stays as the ANSI bytes.
@@ -226,10 +226,10 @@ void WriteStandardError(std::string_view text) noexcept {
   if (text.size() <= wide.size()) {
     const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(),
                                             static_cast<int>(wide.size()));
-    const int bytes =
-        units > 0 ? ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, ansi.data(),
-                                          static_cast<int>(ansi.size()), nullptr, nullptr)
-                  : 0;
+    const int bytes = units > 0
+                          ? ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, ansi.data(),
+                                                  static_cast<int>(ansi.size()), nullptr, nullptr)
+                          : 0;
     if (bytes > 0) out = std::string_view(ansi.data(), static_cast<std::size_t>(bytes));
   }
   // Each line end as CR LF, as a text stream would write it.

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-constexpr char32_t kFirstSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00,
-                   kPastSurrogates = 0xE000, kFirstSupplementary = 0x10000;
+constexpr char32_t kFirstSurrogate = 0xD800, kFirstLowSurrogate = 0xDC00, kPastSurrogates = 0xE000,
+                   kFirstSupplementary = 0x10000;
 
 std::uint8_t ByteAt(std::string_view text, std::size_t at) {
   return static_cast<std::uint8_t>(text[at]);

@@ -51,8 +51,7 @@ class EndToEnd : public ::testing::Test {
   // is the command that starts objdigest. With brokenErrorPipe, standard error is a
   // pipe whose reader has already gone.
   Outcome Start(const std::vector<std::string>& arguments,
-                const std::vector<std::string>& launcher = {},
-                bool brokenErrorPipe = false) const {
+                const std::vector<std::string>& launcher = {}, bool brokenErrorPipe = false) const {
     const std::string outPath = Path("stdout.log"), errPath = Path("stderr.log");
     int errorPipe[2] = {-1, -1};
     if (brokenErrorPipe && ::pipe(errorPipe) != 0) return {-1, "", "pipe failed"};
@@ -66,8 +65,8 @@ class EndToEnd : public ::testing::Test {
       posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
       posix_spawn_file_actions_addclose(&actions, errorPipe[1]);
     } else {
-      posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0600);
     }
     // The signals this suite is about start at their defaults, whatever the runner
     // inherited.
@@ -319,9 +318,9 @@ TEST_F(EndToEnd, ADataPathThatOpensSomethingElseIsAFailure) {
 // A file in /sys reports a length of one page and gives fewer bytes.
 TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsLengthIsAFailure) {
   std::string shorter;
-  for (const char* candidate : {"/sys/kernel/mm/transparent_hugepage/enabled",
-                                "/sys/devices/system/cpu/online", "/sys/kernel/profiling",
-                                "/sys/power/state"}) {
+  for (const char* candidate :
+       {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
+        "/sys/kernel/profiling", "/sys/power/state"}) {
     std::error_code error;
     if (fs::is_regular_file(candidate, error) && fs::file_size(candidate, error) == 4096 &&
         !ReadFileText(candidate).empty() && ReadFileText(candidate).size() < 4096) {

@@ -90,7 +90,8 @@ TEST_F(FileExistsTest, FindsOrdinaryFilesOnlyWithWildcardsInTheLastComponent) {
 TEST_F(FileExistsTest, KeepsLookingPastEntriesThatAreNotOrdinaryFiles) {
   const fs::path many = dir_ / "many";
   fs::create_directory(many);
-  for (int i = 0; i < 300; ++i) fs::create_directory(many / std::string("m").append(std::to_string(i)));
+  for (int i = 0; i < 300; ++i)
+    fs::create_directory(many / std::string("m").append(std::to_string(i)));
   EXPECT_FALSE(FileExists((many / "m*").string()));
   testsupport::WriteFileBytes(many / "m-last", "x");
   EXPECT_TRUE(FileExists((many / "m*").string()));

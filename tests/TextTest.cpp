@@ -18,11 +18,13 @@ TEST(Utf8CharLength, CountsWellFormedSequencesAndSingleBytesOtherwise) {
   constexpr std::array<Case, 18> kCases{{
       {"a", 1},
       {"\x7F", 1},
-      {"\xC3\xA9", 2},          // é
-      {"\xC2\x80", 2},          // the first two-byte character
-      {"\xC1\xBF", 1},          // overlong
-      {"\xC3", 1},              // cut short
-      {"\xC3" "a", 1},          // not followed by a continuation byte
+      {"\xC3\xA9", 2},  // é
+      {"\xC2\x80", 2},  // the first two-byte character
+      {"\xC1\xBF", 1},  // overlong
+      {"\xC3", 1},      // cut short
+      {"\xC3"
+       "a",
+       1},                      // not followed by a continuation byte
       {"\xA9", 1},              // a continuation byte alone
       {"\xE2\x82\xAC", 3},      // €
       {"\xE0\xA0\x80", 3},      // the first three-byte character
@@ -52,8 +54,11 @@ TEST(Utf16ToUtf8, ConvertsEveryUnitSequenceAndBack) {
       {u"\u0434\u0430\u043D\u043D\u044B\u0435", "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5"},
       {u"\u6570\u636E", "\xE6\x95\xB0\xE6\x8D\xAE"},
       {u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {u"a\xD800" "b", "a\xED\xA0\x80" "b"},  // a lone high surrogate
-      {u"\xDC00", "\xED\xB0\x80"},            // a lone low surrogate
+      {u"a\xD800"
+       "b",
+       "a\xED\xA0\x80"
+       "b"},                        // a lone high surrogate
+      {u"\xDC00", "\xED\xB0\x80"},  // a lone low surrogate
   }};
   for (const Case& c : kCases) {
     EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
@@ -71,7 +76,10 @@ TEST(Utf16ToUtf8, ConvertsEveryUnitSequenceAndBack) {
 }
 
 TEST(Utf8ToUtf16, ABrokenSequenceBecomesTheReplacementCharacter) {
-  EXPECT_TRUE(Utf8ToUtf16("a\xFF" "b") == u"a\uFFFD" "b");
+  EXPECT_TRUE(Utf8ToUtf16("a\xFF"
+                          "b") ==
+              u"a\uFFFD"
+              "b");
   EXPECT_TRUE(Utf8ToUtf16("\xC3") == u"\uFFFD");
   EXPECT_TRUE(Utf8ToUtf16("\xE2\x82") == u"\uFFFD\uFFFD");
 }

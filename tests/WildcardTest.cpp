@@ -39,7 +39,7 @@ TEST(MatchesWildcard, MatchesAsADirectorySearchDoes) {
       {"[ab]x", "ax", false},
       {"caf?", "caf\xC3\xA9", true},  // '?' is one character, é two bytes
       {"caf??", "caf\xC3\xA9", false},
-      {"caf?", "caf\xE9", true},   // a byte that starts no sequence is a character
+      {"caf?", "caf\xE9", true},        // a byte that starts no sequence is a character
       {"*\xA9", "caf\xC3\xA9", false},  // no match inside a character
       {"\xF0\x9F\x98\x80?", "\xF0\x9F\x98\x80\xE2\x82\xAC", true},
   }};
@@ -67,7 +67,8 @@ TEST(MatchesWildcard, AgreesWithFnmatchOnRandomNamesAndPatterns) {
     std::string model;
     for (const char c : pattern) model += c == '[' ? std::string("[[]") : std::string(1, c);
     const bool expected = ::fnmatch(model.c_str(), name.c_str(), FNM_NOESCAPE) == 0;
-    ASSERT_EQ(MatchesWildcard(pattern, name), expected) << "'" << pattern << "' on '" << name << "'";
+    ASSERT_EQ(MatchesWildcard(pattern, name), expected)
+        << "'" << pattern << "' on '" << name << "'";
   }
 }
 #endif

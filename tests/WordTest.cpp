@@ -155,11 +155,22 @@ class NumberToWordBuilds : public ::testing::TestWithParam<Sha1Build> {
 };
 
 TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
-  std::vector<double> values = {0.0, -0.0, 1.75, 255.5, 4294967295.0, 4294967296.0, -1.0, -0.5,
-                                -4294967296.0, -std::ldexp(1.0, 40) - 0.25,
-                                std::ldexp(0xFFFFFFFF, 30), std::ldexp(1.0, 52) - 0.5,
-                                std::ldexp(1.0, 52) + 2.0, std::ldexp(1.0, 90) + std::ldexp(1.0, 40),
-                                -std::ldexp(3.0, 89), std::ldexp(1.0, -1000)};
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.75,
+                                255.5,
+                                4294967295.0,
+                                4294967296.0,
+                                -1.0,
+                                -0.5,
+                                -4294967296.0,
+                                -std::ldexp(1.0, 40) - 0.25,
+                                std::ldexp(0xFFFFFFFF, 30),
+                                std::ldexp(1.0, 52) - 0.5,
+                                std::ldexp(1.0, 52) + 2.0,
+                                std::ldexp(1.0, 90) + std::ldexp(1.0, 40),
+                                -std::ldexp(3.0, 89),
+                                std::ldexp(1.0, -1000)};
   std::mt19937 generator(90);
   for (int i = 0; i < 20000; ++i) {
     // Non-negative values with up to 32 fractional bits, and negative ones whose
@@ -174,9 +185,9 @@ TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
   for (const double p : values) {
     ASSERT_EQ(NumberToWordWith(p, GetParam()), NumberToWord(p)) << std::hexfloat << p;
   }
-  for (const double p : {std::numeric_limits<double>::quiet_NaN(),
-                         std::numeric_limits<double>::infinity(),
-                         -std::numeric_limits<double>::infinity()}) {
+  for (const double p :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()}) {
     EXPECT_THROW(NumberToWord(p), std::overflow_error) << p;
     EXPECT_THROW(NumberToWordWith(p, GetParam()), std::overflow_error) << p;
   }

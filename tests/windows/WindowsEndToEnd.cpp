@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // End-to-end tests of objdigest.exe on Windows (run under wine on Linux). Each run
-// goes through CreateProcessA (or CreateProcessW) with an exact command line, because a launcher such as
-// wine's own re-quotes its arguments and cannot produce the command lines that
-// matter here; standard output and standard error are inherited file handles.
+// goes through CreateProcessA (or CreateProcessW) with an exact command line, because a launcher
+// such as wine's own re-quotes its arguments and cannot produce the command lines that matter here;
+// standard output and standard error are inherited file handles.
 //
 // usage: objdigest_windows_tests PATH-OF-objdigest.exe GROUP
 //
@@ -196,10 +196,10 @@ void WriteFileBytesWide(const std::wstring& path, const std::string& bytes) {
   const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD put = 0;
-  const bool written = file != INVALID_HANDLE_VALUE &&
-                       ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put,
-                                   nullptr) &&
-                       put == bytes.size();
+  const bool written =
+      file != INVALID_HANDLE_VALUE &&
+      ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+      put == bytes.size();
   if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
   Expect(written, "cannot write a fixture with a wide name");
 }
@@ -381,7 +381,7 @@ void TestSearch(const std::string& exe) {
 // longer than MAX_PATH.
 void TestUnicode(const std::string& exe) {
   const std::wstring data = L"\u0434\u0430\u043D\u043D\u044B\u0435.bin";  // Cyrillic
-  const std::wstring result = L"\u7D50\u679C.txt";                              // CJK
+  const std::wstring result = L"\u7D50\u679C.txt";                        // CJK
   WriteFileBytesWide(data, kHelloData);
   Outcome run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", data, result));
   ExpectEqual(run.status, kWritten, "status for wide names");
@@ -408,7 +408,8 @@ void TestUnicode(const std::string& exe) {
   ExpectEqual(ReadFileBytesWide(result), std::string("old result"), "old result kept");
 
   // A command line all in the code page gives the same outcome either way.
-  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(WideOf(kHelloFields), L"data.bin", L"w.txt"));
+  run =
+      LaunchWide(exe, L"objdigest.exe " + QuotedWide(WideOf(kHelloFields), L"data.bin", L"w.txt"));
   ExpectEqual(run.status, kWritten, "status for an ANSI command line sent wide");
   ExpectEqual(ReadFileBytes("w.txt"), kHelloResult, "result for an ANSI command line sent wide");
 
@@ -426,8 +427,8 @@ void TestUnicode(const std::string& exe) {
   }
   WriteFileBytesWide(absolute + L"\\data.bin", kHelloData);
   Expect(relative.size() > MAX_PATH, "the long path is longer than MAX_PATH");
-  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", relative + L"\\data.bin",
-                                                        relative + L"\\result.txt"));
+  run = LaunchWide(exe, L"objdigest.exe " +
+                            QuotedWide(L"f", relative + L"\\data.bin", relative + L"\\result.txt"));
   ExpectEqual(run.status, kWritten, "status for paths longer than MAX_PATH");
   ExpectEqual(ReadFileBytesWide(absolute + L"\\result.txt"), kHelloF,
               "result under a path longer than MAX_PATH");
@@ -460,10 +461,10 @@ void TestResources(const std::string& exe) {
   const HRSRC found =
       module ? ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)) : nullptr;
   const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-  const std::string manifest =
-      loaded ? std::string(static_cast<const char*>(::LockResource(loaded)),
-                           ::SizeofResource(module, found))
-             : std::string();
+  const std::string manifest = loaded
+                                   ? std::string(static_cast<const char*>(::LockResource(loaded)),
+                                                 ::SizeofResource(module, found))
+                                   : std::string();
   Expect(manifest.find("level=\"asInvoker\"") != std::string::npos, "a manifest with asInvoker");
   Expect(manifest.find("<supportedOS") != std::string::npos, "a manifest with supported systems");
   Expect(manifest.find("version=\"" OBJDIGEST_VERSION ".0\"") != std::string::npos,
