@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
-#include <utility>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -40,13 +39,12 @@ using RoundConstants = std::array<Word32, 4>;
 #define OBJDIGEST_FLATTEN
 #endif
 
-// CompressBlocksWith: runs the SHA-1 compression over `count` consecutive 64-byte
-// blocks, rotating with Rotate. The schedule W is reused for every block. Inlined into
-// each of the builds below (flatten inlines every call, however deep), so that the word
-// operations are compiled for that build's instruction set.
-template <auto Rotate>
-void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
-                        const RoundConstants& k) {
+// CompressBlocksPortable: the SHA-1 compression over `count` consecutive 64-byte
+// blocks, with the word operations as written and in the order written: the schedule
+// W first, reused for every block, then the 80 rounds. It is the build of every
+// processor without a faster one, and the reference of the others.
+OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::size_t count,
+                                              ChainingValues& h, const RoundConstants& k) {
   std::array<Word32, kScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
@@ -54,18 +52,19 @@ void CompressBlocksWith(const std::uint8_t* blocks, std::size_t count, ChainingV
       w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
     }
     for (std::size_t t = kWordsPerBlock; t < kScheduleWords; ++t) {
-      w[t] = Rotate(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
-                    kScheduleRotation);
+      w[t] = WordRotateLeft(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
+                            kScheduleRotation);
     }
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
     for (std::int16_t t = 0; t < static_cast<std::int16_t>(kScheduleWords); ++t) {
       const Word32 temp = WordAdd(
-          WordAdd(WordAdd(WordAdd(Rotate(a, kRoundRotationA), RoundFunction(t, b, c, d)), e),
-                  w[static_cast<std::size_t>(t)]),
+          WordAdd(
+              WordAdd(WordAdd(WordRotateLeft(a, kRoundRotationA), RoundFunction(t, b, c, d)), e),
+              w[static_cast<std::size_t>(t)]),
           k[static_cast<std::size_t>(t / kRoundsPerFunction)]);
       e = d;
       d = c;
-      c = Rotate(b, kRoundRotationB);
+      c = WordRotateLeft(b, kRoundRotationB);
       b = a;
       a = temp;
     }
@@ -110,10 +109,11 @@ OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Wo
 // CompressBlocksInterleaved: the same compression with exact rearrangements that
 // shorten its critical path, for the builds below. W[t + 16] is computed in round t,
 // from words that earlier rounds have computed (the same values as the schedule
-// computed first); each group of 20 rounds is unrolled, so that its round function
-// and constant are fixed when it is compiled; and temp adds WordRotateLeft(a, 5)
-// last, because the other four terms do not depend on a (addition modulo 2^32 is
-// associative and commutative, and each step is still WordAdd).
+// computed first); the rounds run as their four groups of 20, so that each group's
+// round function and constant are fixed when it is compiled; and temp adds
+// WordRotateLeft(a, 5) last, because the other four terms do not depend on a
+// (addition modulo 2^32 is associative and commutative, and each step is still
+// WordAdd), so that they are summed while a is still being computed.
 template <auto Rotate>
 OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std::size_t count,
                                                 ChainingValues& h, const RoundConstants& k) {
@@ -227,8 +227,8 @@ inline Word32 LanesToWord(__m128i lanes) {
 // WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form. U * 2^n is
 // summed from the bytes' terms scaled by 2^n, and U / 2^(32 - n) is that times 2^-32,
 // a scale that the lanes absorb: every term and partial sum is an integer below 2^62,
-// so both are exactly the values of the written form, without waiting for U. The lanes of the two
-// parts are ORed byte by byte, as WordOr does, and checked together.
+// so both are exactly the values of the written form, without waiting for U. The
+// lanes of the two parts are ORed byte by byte, as WordOr does, and checked together.
 template <auto ByteLanes>
 OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
   const double scale = std::pow(2.0, n);
@@ -274,11 +274,6 @@ bool Runs(Sha1Build build) {
 #else
 bool Runs(Sha1Build build) { return build == Sha1Build::kPortable; }
 #endif
-
-OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::size_t count,
-                                              ChainingValues& h, const RoundConstants& k) {
-  CompressBlocksWith<WordRotateLeft>(blocks, count, h, k);
-}
 
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
                     const RoundConstants& k, Sha1Build build) {
