@@ -77,15 +77,18 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
 }
 
 // InterleavedRound: one round of CompressBlocksInterleaved; G is the round's group of
-// 20, which chooses the round function and the constant, and t the round.
-template <std::size_t G, auto Rotate>
+// 20, which chooses the round function and the constant, and t the round. bBy30 is
+// WordRotateLeft(b, 30), computed in the round before, where b was a.
+template <std::size_t G, auto Rotate, auto RotateBy5And30>
 OBJDIGEST_INLINE void InterleavedRound(std::size_t t, std::array<Word32, kScheduleWords>& w,
-                                       Word32& a, Word32& b, Word32& c, Word32& d, Word32& e,
-                                       const RoundConstants& k) {
+                                       Word32& a, Word32& b, Word32& bBy30, Word32& c, Word32& d,
+                                       Word32& e, const RoundConstants& k) {
   constexpr auto kGroupRound = static_cast<std::int16_t>(G * kRoundsPerFunction);
   const Word32 partial =
       WordAdd(WordAdd(WordAdd(RoundFunction(kGroupRound, b, c, d), e), w[t]), k[G]);
-  const Word32 temp = WordAdd(partial, Rotate(a, kRoundRotationA));
+  Word32 aBy5, aBy30;
+  RotateBy5And30(a, aBy5, aBy30);
+  const Word32 temp = WordAdd(partial, aBy5);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     w[t + kWordsPerBlock] =
@@ -93,16 +96,19 @@ OBJDIGEST_INLINE void InterleavedRound(std::size_t t, std::array<Word32, kSchedu
   }
   e = d;
   d = c;
-  c = Rotate(b, kRoundRotationB);
+  c = bBy30;
+  bBy30 = aBy30;
   b = a;
   a = temp;
 }
 
-template <std::size_t G, auto Rotate>
+template <std::size_t G, auto Rotate, auto RotateBy5And30>
 OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Word32& a, Word32& b,
-                                       Word32& c, Word32& d, Word32& e, const RoundConstants& k) {
+                                       Word32& bBy30, Word32& c, Word32& d, Word32& e,
+                                       const RoundConstants& k) {
   for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
-    InterleavedRound<G, Rotate>(G * kRoundsPerFunction + r, w, a, b, c, d, e, k);
+    InterleavedRound<G, Rotate, RotateBy5And30>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e,
+                                                k);
   }
 }
 
@@ -110,11 +116,14 @@ OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Wo
 // shorten its critical path, for the builds below. W[t + 16] is computed in round t,
 // from words that earlier rounds have computed (the same values as the schedule
 // computed first); the rounds run as their four groups of 20, so that each group's
-// round function and constant are fixed when it is compiled; and temp adds
+// round function and constant are fixed when it is compiled; temp adds
 // WordRotateLeft(a, 5) last, because the other four terms do not depend on a
 // (addition modulo 2^32 is associative and commutative, and each step is still
-// WordAdd), so that they are summed while a is still being computed.
-template <auto Rotate>
+// WordAdd), so that they are summed while a is still being computed; and
+// WordRotateLeft(b, 30) is computed one round early, together with WordRotateLeft(a, 5)
+// from the same a, whose value both take. RotateBy5And30(x, by5, by30) gives both
+// rotations of x.
+template <auto Rotate, auto RotateBy5And30>
 OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std::size_t count,
                                                 ChainingValues& h, const RoundConstants& k) {
   std::array<Word32, kScheduleWords> w;
@@ -124,10 +133,11 @@ OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std:
       w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
     }
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    InterleavedGroup<0, Rotate>(w, a, b, c, d, e, k);
-    InterleavedGroup<1, Rotate>(w, a, b, c, d, e, k);
-    InterleavedGroup<2, Rotate>(w, a, b, c, d, e, k);
-    InterleavedGroup<3, Rotate>(w, a, b, c, d, e, k);
+    Word32 bBy30 = Rotate(b, kRoundRotationB);
+    InterleavedGroup<0, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    InterleavedGroup<1, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    InterleavedGroup<2, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    InterleavedGroup<3, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
     h[0] = WordAdd(h[0], a);
     h[1] = WordAdd(h[1], b);
     h[2] = WordAdd(h[2], c);
@@ -224,36 +234,57 @@ inline Word32 LanesToWord(__m128i lanes) {
   return word;
 }
 
-// WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form. U * 2^n is
-// summed from the bytes' terms scaled by 2^n, and U / 2^(32 - n) is that times 2^-32,
-// a scale that the lanes absorb: every term and partial sum is an integer below 2^62,
-// so both are exactly the values of the written form, without waiting for U. The
-// lanes of the two parts are ORed byte by byte, as WordOr does, and checked together.
+// WordToNumberPaired: WordToNumber with its terms summed in pairs, which shortens the
+// chain of additions; every term and partial sum is an integer below 2^32, so each is
+// exact and the order does not change the value.
+OBJDIGEST_INLINE double WordToNumberPaired(const Word32& x) {
+  return (static_cast<double>(x[0]) * 16777216.0 + static_cast<double>(x[1]) * 65536.0) +
+         (static_cast<double>(x[2]) * 256.0 + static_cast<double>(x[3]));
+}
+
+// RotatedLanes: the lanes of WordRotateLeft(x, n) for U = WordToNumber(x): those of
+// U * 2^n and of U / 2^(32 - n) = U * 2^(n - 32), with the powers of two absorbed by
+// the lanes' factors, exactly, and ORed byte by byte, as WordOr does.
+template <auto ByteLanes>
+OBJDIGEST_INLINE __m128i RotatedLanes(double u, std::int16_t n) {
+  return _mm_or_si128(ByteLanes(u, std::pow(2.0, n)),
+                      ByteLanes(u, 1.0 / std::pow(2.0, kWordBits - n)));
+}
+
+// WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form; the lanes of
+// both parts are checked together.
 template <auto ByteLanes>
 OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
-  const double scale = std::pow(2.0, n);
-  const double high =
-      (static_cast<double>(x[0]) * (16777216.0 * scale) +
-       static_cast<double>(x[1]) * (65536.0 * scale)) +
-      (static_cast<double>(x[2]) * (256.0 * scale) + static_cast<double>(x[3]) * scale);
-  return LanesToWord(_mm_or_si128(ByteLanes(high, 1.0), ByteLanes(high, 0x1p-32)));
+  return LanesToWord(RotatedLanes<ByteLanes>(WordToNumberPaired(x), n));
+}
+
+// WordRotateLeftBy5And30Lanes: WordRotateLeft(x, 5) and WordRotateLeft(x, 30), both
+// from one U.
+template <auto ByteLanes>
+OBJDIGEST_INLINE void WordRotateLeftBy5And30Lanes(const Word32& x, Word32& by5, Word32& by30) {
+  const double u = WordToNumberPaired(x);
+  by5 = LanesToWord(RotatedLanes<ByteLanes>(u, kRoundRotationA));
+  by30 = LanesToWord(RotatedLanes<ByteLanes>(u, kRoundRotationB));
 }
 
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
                                           ChainingValues& h, const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesSse2>>(blocks, count, h, k);
 }
 
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
                                                            std::size_t count, ChainingValues& h,
                                                            const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesSse41>>(blocks, count, h, k);
 }
 
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, ChainingValues& h,
                                                          const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesAvx2>>(blocks, count, h, k);
 }
 
 OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) { return LanesToWord(ByteLanesSse41(p, 1.0)); }
