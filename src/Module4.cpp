@@ -234,6 +234,21 @@ inline Word32 LanesToWord(__m128i lanes) {
   return word;
 }
 
+// LanesToWordSse41: LanesToWord with SSE4.1's test and SSSE3's byte shuffle, which
+// take fewer steps.
+OBJDIGEST_SSE41 inline Word32 LanesToWordSse41(__m128i lanes) {
+  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+  // The low byte of each lane, lanes 0 to 3 in order.
+  const __m128i bytes = _mm_shuffle_epi8(
+      lanes, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+  const int packed = _mm_cvtsi128_si32(bytes);
+  Word32 word;
+  std::memcpy(word.data(), &packed, kWordBytes);  // lane 0 is the lowest address: byte 0
+  return word;
+}
+
 // WordToNumberPaired: WordToNumber with its terms summed in pairs, which shortens the
 // chain of additions; every term and partial sum is an integer below 2^32, so each is
 // exact and the order does not change the value.
@@ -253,42 +268,47 @@ OBJDIGEST_INLINE __m128i RotatedLanes(double u, std::int16_t n) {
 
 // WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form; the lanes of
 // both parts are checked together.
-template <auto ByteLanes>
+template <auto ByteLanes, auto ToWord>
 OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
-  return LanesToWord(RotatedLanes<ByteLanes>(WordToNumberPaired(x), n));
+  return ToWord(RotatedLanes<ByteLanes>(WordToNumberPaired(x), n));
 }
 
 // WordRotateLeftBy5And30Lanes: WordRotateLeft(x, 5) and WordRotateLeft(x, 30), both
 // from one U.
-template <auto ByteLanes>
+template <auto ByteLanes, auto ToWord>
 OBJDIGEST_INLINE void WordRotateLeftBy5And30Lanes(const Word32& x, Word32& by5, Word32& by30) {
   const double u = WordToNumberPaired(x);
-  by5 = LanesToWord(RotatedLanes<ByteLanes>(u, kRoundRotationA));
-  by30 = LanesToWord(RotatedLanes<ByteLanes>(u, kRoundRotationB));
+  by5 = ToWord(RotatedLanes<ByteLanes>(u, kRoundRotationA));
+  by30 = ToWord(RotatedLanes<ByteLanes>(u, kRoundRotationB));
 }
 
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
                                           ChainingValues& h, const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesSse2>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2, LanesToWord>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesSse2, LanesToWord>>(blocks, count,
+                                                                                     h, k);
 }
 
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
                                                            std::size_t count, ChainingValues& h,
                                                            const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesSse41>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41, LanesToWordSse41>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesSse41, LanesToWordSse41>>(
+      blocks, count, h, k);
 }
 
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, ChainingValues& h,
                                                          const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesAvx2>>(blocks, count, h, k);
+  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2, LanesToWordSse41>,
+                            WordRotateLeftBy5And30Lanes<ByteLanesAvx2, LanesToWordSse41>>(
+      blocks, count, h, k);
 }
 
-OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) { return LanesToWord(ByteLanesSse41(p, 1.0)); }
-OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWord(ByteLanesAvx2(p, 1.0)); }
+OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) {
+  return LanesToWordSse41(ByteLanesSse41(p, 1.0));
+}
+OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWordSse41(ByteLanesAvx2(p, 1.0)); }
 
 bool Runs(Sha1Build build) {
   switch (build) {
