@@ -10,6 +10,14 @@
 
 namespace {
 
+// PowerOfTwo: 2^n, exactly, as a double: the same value as std::pow(2.0, n), without
+// a library call (each result file needs some two hundred). The digit positions here
+// are 0 to 31.
+double PowerOfTwo(int n) {
+  if (n >= 0 && n < 63) return static_cast<double>(std::uint64_t{1} << n);
+  return std::ldexp(1.0, n);
+}
+
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kPad = '=';
@@ -65,7 +73,7 @@ std::string ToBinaryDigits(std::int32_t value) {
     if (previous == 0) previous = k + 1;
     text.append(static_cast<std::size_t>(previous - k - 1), '0');
     text += '1';
-    value = RoundToInt32(static_cast<double>(value) - std::pow(2.0, k));
+    value = RoundToInt32(static_cast<double>(value) - PowerOfTwo(k));
     previous = k;
   }
   text.append(static_cast<std::size_t>(k), '0');
@@ -77,7 +85,7 @@ std::int32_t FromBinaryDigits(const std::string& digits) {
   const std::size_t length = digits.size();
   for (std::size_t i = length; i >= 1; --i) {
     const double digit = digits[i - 1] - '0';
-    total = RoundToInt32(std::pow(2.0, static_cast<double>(length - i)) * digit + total);
+    total = RoundToInt32(PowerOfTwo(static_cast<int>(length - i)) * digit + total);
   }
   return total;
 }
