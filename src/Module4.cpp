@@ -178,32 +178,31 @@ inline __m128d FloorSse2(__m128d x) {
   return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
 }
 
-inline __m128i ByteLanesSse2(double p, double scale) {
+// ByteLanesInPairs: the lane form in two-lane vectors, bytes 0 and 1 in one and 2 and 3
+// in the other, with Floor for the rounding toward minus infinity.
+template <auto Floor>
+OBJDIGEST_INLINE __m128i ByteLanesInPairs(double p, double scale) {
   OBJDIGEST_LANE_FACTORS;
   const __m128d spread = _mm_set1_pd(p), scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
   const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
   const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
   const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
   const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
-  const __m128d byte01 = _mm_sub_pd(FloorSse2(_mm_mul_pd(spread, inner01)),
-                                    _mm_mul_pd(weight, FloorSse2(_mm_mul_pd(spread, outer01))));
-  const __m128d byte23 = _mm_sub_pd(FloorSse2(_mm_mul_pd(spread, inner23)),
-                                    _mm_mul_pd(weight, FloorSse2(_mm_mul_pd(spread, outer23))));
+  const __m128d byte01 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner01)),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
+  const __m128d byte23 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner23)),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
+inline __m128i ByteLanesSse2(double p, double scale) {
+  return ByteLanesInPairs<FloorSse2>(p, scale);
+}
+
+OBJDIGEST_SSE41 inline __m128d FloorSse41(__m128d x) { return _mm_floor_pd(x); }
+
 OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p, double scale) {
-  OBJDIGEST_LANE_FACTORS;
-  const __m128d spread = _mm_set1_pd(p), scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
-  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
-  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
-  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
-  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
-  const __m128d byte01 = _mm_sub_pd(_mm_floor_pd(_mm_mul_pd(spread, inner01)),
-                                    _mm_mul_pd(weight, _mm_floor_pd(_mm_mul_pd(spread, outer01))));
-  const __m128d byte23 = _mm_sub_pd(_mm_floor_pd(_mm_mul_pd(spread, inner23)),
-                                    _mm_mul_pd(weight, _mm_floor_pd(_mm_mul_pd(spread, outer23))));
-  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
+  return ByteLanesInPairs<FloorSse41>(p, scale);
 }
 
 // The fused multiply-add only joins an exact product (an integer times 256) to the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Module4.h"
+#include "Sha1BuildTest.h"
 #include "TestSupport.h"
 
 namespace {
@@ -29,14 +30,7 @@ TEST(Sha1Hex, MatchesFips180Vectors) {
 }
 
 // Each build of the compression, on every processor that runs it.
-class Sha1Builds : public ::testing::TestWithParam<Sha1Build> {
- protected:
-  void SetUp() override {
-    if (!Sha1BuildRuns(GetParam())) {
-      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
-    }
-  }
-};
+using Sha1Builds = testsupport::Sha1BuildTest;
 
 // Every length from 0 to 300 bytes crosses the padding edges of one to five blocks:
 // 55 and 56 (one block or two), 63, 64, 65, 119, 120, 127, 128, 129 and so on.
@@ -55,14 +49,8 @@ TEST_P(Sha1Builds, MatchTheOracleOnLargeRandomInputs) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBuild, Sha1Builds,
-                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2,
-                                           Sha1Build::kSse41, Sha1Build::kAvx2),
-                         [](const auto& test) {
-                           std::string name = Sha1BuildName(test.param);
-                           std::erase(name, '.');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachBuild, Sha1Builds, testsupport::EachSha1Build(),
+                         testsupport::Sha1BuildTestName);
 
 TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   const Sha1Build chosen = FastestSha1Build();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Module4.h"
+#include "Sha1BuildTest.h"
 
 namespace {
 
@@ -145,14 +146,7 @@ TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
 // Each build's NumberToWord (the lane form in the x86-64 builds) against the literal
 // one: integers, fractions, negative values whose residues are exact, values far
 // beyond 2^32, and the values with no word.
-class NumberToWordBuilds : public ::testing::TestWithParam<Sha1Build> {
- protected:
-  void SetUp() override {
-    if (!Sha1BuildRuns(GetParam())) {
-      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
-    }
-  }
-};
+using NumberToWordBuilds = testsupport::Sha1BuildTest;
 
 TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
   std::vector<double> values = {0.0,
@@ -193,14 +187,8 @@ TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBuild, NumberToWordBuilds,
-                         ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2,
-                                           Sha1Build::kSse41, Sha1Build::kAvx2),
-                         [](const auto& test) {
-                           std::string name = Sha1BuildName(test.param);
-                           std::erase(name, '.');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EachBuild, NumberToWordBuilds, testsupport::EachSha1Build(),
+                         testsupport::Sha1BuildTestName);
 
 // Where NumberMod's subtraction rounds, the literal form fails or rounds and the
 // lane form gives the exact residue (the digest passes no negative numbers).

@@ -101,23 +101,23 @@ HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition)
                        disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Launch: runs exe with exactly commandLine in the working directory, and waits.
-Outcome Launch(const std::string& exe, const std::string& commandLine) {
+// LaunchWith: starts a process through create (CreateProcessA or CreateProcessW, with
+// the startup information of the matching width) with standard input from NUL and
+// standard output and standard error in files, and waits for it.
+template <typename StartupInfo, typename Create>
+Outcome LaunchWith(Create create) {
   const HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = InheritableFile("stdout.log", GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE err = InheritableFile("stderr.log", GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOA startup{};
+  StartupInfo startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
   DWORD status = 0xFFFFFFFF;
-  if (::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                       &startup, &process)) {
+  if (create(startup, process)) {
     if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
       ::GetExitCodeProcess(process.hProcess, &status);
     } else {
@@ -130,6 +130,16 @@ Outcome Launch(const std::string& exe, const std::string& commandLine) {
   ::CloseHandle(out);
   ::CloseHandle(err);
   return {status, ReadFileBytes("stdout.log"), ReadFileBytes("stderr.log")};
+}
+
+// Launch: runs exe with exactly commandLine in the working directory, and waits.
+Outcome Launch(const std::string& exe, const std::string& commandLine) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  return LaunchWith<STARTUPINFOA>([&](STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+    return ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                            &startup, &process);
+  });
 }
 
 std::wstring WideOf(const std::string& ansi) {
@@ -151,33 +161,13 @@ std::string AnsiOf(const std::wstring& wide) {
 
 // LaunchWide: Launch with a UTF-16 command line, through CreateProcessW.
 Outcome LaunchWide(const std::string& exe, const std::wstring& commandLine) {
-  const HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
-  const HANDLE out = InheritableFile("stdout.log", GENERIC_WRITE, CREATE_ALWAYS);
-  const HANDLE err = InheritableFile("stderr.log", GENERIC_WRITE, CREATE_ALWAYS);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');
-  DWORD status = 0xFFFFFFFF;
-  if (::CreateProcessW(WideOf(exe).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       nullptr, &startup, &process)) {
-    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
-      ::GetExitCodeProcess(process.hProcess, &status);
-    } else {
-      ::TerminateProcess(process.hProcess, 0xFFFFFFFF);
-    }
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
-  }
-  ::CloseHandle(in);
-  ::CloseHandle(out);
-  ::CloseHandle(err);
-  return {status, ReadFileBytes("stdout.log"), ReadFileBytes("stderr.log")};
+  const std::wstring program = WideOf(exe);
+  return LaunchWith<STARTUPINFOW>([&](STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    return ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                            nullptr, &startup, &process);
+  });
 }
 
 std::string ReadFileBytesWide(const std::wstring& path) {

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_TESTS_SHA1BUILDTEST_H_
+#define OBJDIGEST_TESTS_SHA1BUILDTEST_H_
+
+// Tests that run once for each build of the SHA-1 compression, skipped with a message
+// where this processor does not run that build.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Module4.h"
+
+namespace testsupport {
+
+class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
+ protected:
+  void SetUp() override {
+    if (!Sha1BuildRuns(GetParam())) {
+      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
+    }
+  }
+};
+
+inline auto EachSha1Build() {
+  return ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41,
+                           Sha1Build::kAvx2);
+}
+
+// Sha1BuildTestName: the build's name as a test name may hold it ("sse41").
+inline std::string Sha1BuildTestName(const ::testing::TestParamInfo<Sha1Build>& test) {
+  std::string name = Sha1BuildName(test.param);
+  std::erase(name, '.');
+  return name;
+}
+
+}  // namespace testsupport
+
+#endif  // OBJDIGEST_TESTS_SHA1BUILDTEST_H_
