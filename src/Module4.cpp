@@ -39,6 +39,25 @@ using RoundConstants = std::array<Word32, 4>;
 #define OBJDIGEST_FLATTEN
 #endif
 
+// LoadBlockWords: W[0] to W[15] from the block's 64 bytes, four to a word, byte 0 of
+// each word first (FIPS 180-4 reads words big-endian).
+OBJDIGEST_INLINE void LoadBlockWords(const std::uint8_t* block,
+                                     std::array<Word32, kScheduleWords>& w) {
+  for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
+    w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
+  }
+}
+
+// AddToChain: H0 to H4 plus the working words a to e, each with WordAdd.
+OBJDIGEST_INLINE void AddToChain(ChainingValues& h, const Word32& a, const Word32& b,
+                                 const Word32& c, const Word32& d, const Word32& e) {
+  h[0] = WordAdd(h[0], a);
+  h[1] = WordAdd(h[1], b);
+  h[2] = WordAdd(h[2], c);
+  h[3] = WordAdd(h[3], d);
+  h[4] = WordAdd(h[4], e);
+}
+
 // CompressBlocksPortable: the SHA-1 compression over `count` consecutive 64-byte
 // blocks, with the word operations as written and in the order written: the schedule
 // W first, reused for every block, then the 80 rounds. It is the build of every
@@ -48,9 +67,7 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
   std::array<Word32, kScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
-    for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
-      w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
-    }
+    LoadBlockWords(block, w);
     for (std::size_t t = kWordsPerBlock; t < kScheduleWords; ++t) {
       w[t] = WordRotateLeft(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
                             kScheduleRotation);
@@ -68,11 +85,7 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
       b = a;
       a = temp;
     }
-    h[0] = WordAdd(h[0], a);
-    h[1] = WordAdd(h[1], b);
-    h[2] = WordAdd(h[2], c);
-    h[3] = WordAdd(h[3], d);
-    h[4] = WordAdd(h[4], e);
+    AddToChain(h, a, b, c, d, e);
   }
 }
 
@@ -129,20 +142,14 @@ OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std:
   std::array<Word32, kScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
-    for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
-      w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
-    }
+    LoadBlockWords(block, w);
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
     Word32 bBy30 = Rotate(b, kRoundRotationB);
     InterleavedGroup<0, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
     InterleavedGroup<1, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
     InterleavedGroup<2, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
     InterleavedGroup<3, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    h[0] = WordAdd(h[0], a);
-    h[1] = WordAdd(h[1], b);
-    h[2] = WordAdd(h[2], c);
-    h[3] = WordAdd(h[3], d);
-    h[4] = WordAdd(h[4], e);
+    AddToChain(h, a, b, c, d, e);
   }
 }
 
