@@ -303,12 +303,162 @@ OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* b
       blocks, count, h, k);
 }
 
+// The AVX2 build keeps the working words, the schedule and the chaining values in
+// SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to 255, so that
+// the lane form's bytes are used where they are converted, and a word's bytes go to
+// the double conversion without being packed and unpacked. The byte operations act
+// on each lane alone; a lane's upper 24 bits stay zero throughout.
+using WordLanes = __m128i;
+// ScheduleLanes: W[0] to W[79] as WordLanes.
+using ScheduleLanes = WordLanes[kScheduleWords];
+
+// ToLanes, FromLanes: a word's four bytes into lanes 0 to 3, and back.
+OBJDIGEST_AVX2 inline WordLanes ToLanes(const std::uint8_t* bytes) {
+  return _mm_cvtepu8_epi32(_mm_loadu_si32(bytes));
+}
+OBJDIGEST_AVX2 inline Word32 FromLanes(WordLanes x) {
+  Word32 word;
+  // The low byte of each lane, lanes 0 to 3 in order.
+  _mm_storeu_si32(word.data(), _mm_shuffle_epi8(x, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
+                                                                  -1, -1, -1, -1, -1, -1, -1)));
+  return word;
+}
+
+OBJDIGEST_AVX2 inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
+OBJDIGEST_AVX2 inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
+OBJDIGEST_AVX2 inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
+// LanesAndNot: (NOT x) AND y; the complement's upper bits meet y's zero bits.
+OBJDIGEST_AVX2 inline WordLanes LanesAndNot(WordLanes x, WordLanes y) {
+  return _mm_andnot_si128(x, y);
+}
+
+// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then, in passes, every lane keeps
+// its sum modulo 256 and passes its carry, sum div 256, to the lane of the next more
+// significant byte (byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
+// so that a carry crosses one byte per pass. The passes go on while byte 1 or 2
+// holds 256, a carry still on its way (byte 3 takes no carry, and byte 0's carry is
+// dropped by its final modulo): the result is the rippled sum, byte for byte. Most
+// sums need one pass. A lane's sum is below 512, so its carry is bit 8, the low bit
+// of the lane's second byte, which one byte shuffle moves to the low byte of the
+// lane before.
+OBJDIGEST_AVX2 inline WordLanes LanesAdd(WordLanes x, WordLanes y) {
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  const __m128i carries =
+      _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i pending = _mm_setr_epi32(0, 0x100, 0x100, 0);
+  __m128i sum = _mm_add_epi32(x, y);
+  do {
+    sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), _mm_shuffle_epi8(sum, carries));
+  } while (!_mm_testz_si128(sum, pending));
+  return _mm_and_si128(sum, byteMask);
+}
+
+// LanesRoundFunction: RoundFunction for the rounds of group G, 0 to 3.
+template <std::size_t G>
+OBJDIGEST_AVX2 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
+  if constexpr (G == 0) {
+    return LanesOr(LanesAnd(b, c), LanesAndNot(b, d));
+  } else if constexpr (G == 2) {
+    return LanesOr(LanesOr(LanesAnd(b, c), LanesAnd(b, d)), LanesAnd(c, d));
+  } else {
+    return LanesXor(LanesXor(b, c), d);
+  }
+}
+
+// SpreadNumber: WordToNumber(x) in all four double lanes. Each byte is converted and
+// multiplied by its weight, and the four terms are summed in pairs across the lanes;
+// every term and sum is an integer below 2^32, so each step is exact.
+OBJDIGEST_AVX2 inline __m256d SpreadNumber(WordLanes x) {
+  const __m256d terms =
+      _mm256_mul_pd(_mm256_cvtepi32_pd(x), _mm256_setr_pd(16777216.0, 65536.0, 256.0, 1.0));
+  const __m256d pairs = _mm256_add_pd(terms, _mm256_permute_pd(terms, 0b0101));
+  return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
+}
+
+// SpreadByteLanes: ByteLanesAvx2 for p * scale, with p already in all four lanes.
+OBJDIGEST_AVX2 inline __m128i SpreadByteLanes(__m256d spread, double scale) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m256d scaled = _mm256_set1_pd(scale);
+  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
+  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
+                                              _mm256_set1_pd(256.0),
+                                              _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
+}
+
+// CheckedLanes: the lanes of a rotation, which must all be byte values, as
+// NumberToWord checks them; any other value, NaN included, converts to one with a
+// bit above the low byte (0x80000000 when out of the int32 range).
+OBJDIGEST_AVX2 inline WordLanes CheckedLanes(__m128i lanes) {
+  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+  return lanes;
+}
+
+// SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) spread over the
+// lanes: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte.
+OBJDIGEST_AVX2 inline WordLanes SpreadRotateLeft(__m256d spread, std::int16_t n) {
+  return CheckedLanes(LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
+                              SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n))));
+}
+
+// LanesRound: InterleavedRound in lanes; bBy30 is WordRotateLeft(b, 30), computed
+// in the round before, where b was a.
+template <std::size_t G>
+OBJDIGEST_AVX2 inline void LanesRound(std::size_t t, ScheduleLanes& w,
+                                      WordLanes& a, WordLanes& b, WordLanes& bBy30, WordLanes& c,
+                                      WordLanes& d, WordLanes& e, WordLanes k) {
+  const WordLanes partial = LanesAdd(LanesRoundFunction<G>(b, c, d), LanesAdd(LanesAdd(e, w[t]), k));
+  const __m256d u = SpreadNumber(a);
+  const WordLanes temp = LanesAdd(partial, SpreadRotateLeft(u, kRoundRotationA));
+  if (t + kWordsPerBlock < kScheduleWords) {
+    // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
+    w[t + kWordsPerBlock] = SpreadRotateLeft(
+        SpreadNumber(LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t])),
+        kScheduleRotation);
+  }
+  e = d;
+  d = c;
+  c = bBy30;
+  bBy30 = SpreadRotateLeft(u, kRoundRotationB);
+  b = a;
+  a = temp;
+}
+
+template <std::size_t G>
+OBJDIGEST_AVX2 inline void LanesGroup(ScheduleLanes& w, WordLanes& a,
+                                      WordLanes& b, WordLanes& bBy30, WordLanes& c, WordLanes& d,
+                                      WordLanes& e, const RoundConstants& k) {
+  const WordLanes constant = ToLanes(k[G].data());
+  for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
+    LanesRound<G>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e, constant);
+  }
+}
+
+// CompressBlocksAvx2: CompressBlocksInterleaved with the words in lanes.
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, ChainingValues& h,
                                                          const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesAvx2, LanesToWordSse41>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesAvx2, LanesToWordSse41>>(
-      blocks, count, h, k);
+  ScheduleLanes w;
+  WordLanes chain[kChainWords];
+  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = ToLanes(h[j].data());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* block = blocks + i * kBlockBytes;
+    for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = ToLanes(block + kWordBytes * t);
+    WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
+    WordLanes bBy30 = SpreadRotateLeft(SpreadNumber(b), kRoundRotationB);
+    LanesGroup<0>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<1>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<2>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<3>(w, a, b, bBy30, c, d, e, k);
+    chain[0] = LanesAdd(chain[0], a);
+    chain[1] = LanesAdd(chain[1], b);
+    chain[2] = LanesAdd(chain[2], c);
+    chain[3] = LanesAdd(chain[3], d);
+    chain[4] = LanesAdd(chain[4], e);
+  }
+  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = FromLanes(chain[j]);
 }
 
 OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) {
