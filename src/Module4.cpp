@@ -386,44 +386,53 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanes(__m256d spread, double scale) {
                                               _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
 }
 
-// CheckedLanes: the lanes of a rotation, which must all be byte values, as
+// CheckLanes: the lanes of rotations, ORed, which must all be byte values, as
 // NumberToWord checks them; any other value, NaN included, converts to one with a
-// bit above the low byte (0x80000000 when out of the int32 range).
-OBJDIGEST_AVX2 inline WordLanes CheckedLanes(__m128i lanes) {
+// bit above the low byte (0x80000000 when out of the int32 range). A round checks
+// its rotations together, before any of them is kept.
+OBJDIGEST_AVX2 inline void CheckLanes(__m128i lanes) {
   if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
     throw std::overflow_error("overflow in word arithmetic");
   }
-  return lanes;
 }
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) spread over the
-// lanes: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte.
+// lanes: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
+// checked by CheckLanes.
 OBJDIGEST_AVX2 inline WordLanes SpreadRotateLeft(__m256d spread, std::int16_t n) {
-  return CheckedLanes(LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
-                              SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n))));
+  return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
+                 SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
 }
 
 // LanesRound: InterleavedRound in lanes; bBy30 is WordRotateLeft(b, 30), computed
-// in the round before, where b was a.
+// in the round before, where b was a. The sum of the terms that do not depend on a
+// is taken as f + ((e + W[t]) + K), again each step a WordAdd, so that only f waits
+// for the round before.
 template <std::size_t G>
-OBJDIGEST_AVX2 inline void LanesRound(std::size_t t, ScheduleLanes& w,
-                                      WordLanes& a, WordLanes& b, WordLanes& bBy30, WordLanes& c,
-                                      WordLanes& d, WordLanes& e, WordLanes k) {
-  const WordLanes partial = LanesAdd(LanesRoundFunction<G>(b, c, d), LanesAdd(LanesAdd(e, w[t]), k));
+OBJDIGEST_AVX2 inline void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
+                                      WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
+                                      WordLanes k) {
+  const WordLanes partial =
+      LanesAdd(LanesRoundFunction<G>(b, c, d), LanesAdd(LanesAdd(e, w[t]), k));
   const __m256d u = SpreadNumber(a);
-  const WordLanes temp = LanesAdd(partial, SpreadRotateLeft(u, kRoundRotationA));
+  const WordLanes aBy5 = SpreadRotateLeft(u, kRoundRotationA);
+  const WordLanes aBy30 = SpreadRotateLeft(u, kRoundRotationB);
+  WordLanes rotations = LanesOr(aBy5, aBy30);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
-    w[t + kWordsPerBlock] = SpreadRotateLeft(
+    const WordLanes next = SpreadRotateLeft(
         SpreadNumber(LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t])),
         kScheduleRotation);
+    rotations = LanesOr(rotations, next);
+    w[t + kWordsPerBlock] = next;
   }
+  CheckLanes(rotations);
   e = d;
   d = c;
   c = bBy30;
-  bBy30 = SpreadRotateLeft(u, kRoundRotationB);
+  bBy30 = aBy30;
   b = a;
-  a = temp;
+  a = LanesAdd(partial, aBy5);
 }
 
 template <std::size_t G>
@@ -448,6 +457,7 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
     for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = ToLanes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
     WordLanes bBy30 = SpreadRotateLeft(SpreadNumber(b), kRoundRotationB);
+    CheckLanes(bBy30);
     LanesGroup<0>(w, a, b, bBy30, c, d, e, k);
     LanesGroup<1>(w, a, b, bBy30, c, d, e, k);
     LanesGroup<2>(w, a, b, bBy30, c, d, e, k);
