@@ -212,18 +212,6 @@ OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p, double scale) {
   return ByteLanesInPairs<FloorSse41>(p, scale);
 }
 
-// The fused multiply-add only joins an exact product (an integer times 256) to the
-// subtraction, so it rounds exactly as the separate operations do.
-OBJDIGEST_AVX2 inline __m128i ByteLanesAvx2(double p, double scale) {
-  OBJDIGEST_LANE_FACTORS;
-  const __m256d spread = _mm256_set1_pd(p), scaled = _mm256_set1_pd(scale);
-  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
-  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
-  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
-                                              _mm256_set1_pd(256.0),
-                                              _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
-}
-
 // LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
 // exactly when it holds a byte value; any other value, NaN included, converts to a
 // number outside 0 to 255 (0x80000000 when out of the int32 range), which sets a bit
@@ -375,7 +363,10 @@ OBJDIGEST_AVX2 inline __m256d SpreadNumber(WordLanes x) {
   return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
 }
 
-// SpreadByteLanes: ByteLanesAvx2 for p * scale, with p already in all four lanes.
+// SpreadByteLanes: the lane form in one four-lane vector, for p * scale with p
+// already in all four lanes. The fused multiply-add only joins an exact product (an
+// integer times 256) to the subtraction, so it rounds exactly as the separate
+// operations do.
 OBJDIGEST_AVX2 inline __m128i SpreadByteLanes(__m256d spread, double scale) {
   OBJDIGEST_LANE_FACTORS;
   const __m256d scaled = _mm256_set1_pd(scale);
@@ -474,7 +465,9 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
 OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) {
   return LanesToWordSse41(ByteLanesSse41(p, 1.0));
 }
-OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) { return LanesToWordSse41(ByteLanesAvx2(p, 1.0)); }
+OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) {
+  return LanesToWordSse41(SpreadByteLanes(_mm256_set1_pd(p), 1.0));
+}
 
 bool Runs(Sha1Build build) {
   switch (build) {
