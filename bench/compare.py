@@ -18,8 +18,8 @@ the tool's design written out plainly, built -O2), then prints:
   - peak memory on a 64 MiB data file against the file's size.
 
 CPU time is user + system of each process as wait4 reports it, summed over batches
-of runs with the programs interleaved; these machines are shared and noisy, so read
-the ratios, which are measured side by side, not absolute times.
+of runs with the programs interleaved run by run; these machines are shared and
+noisy, so read the ratios, which are measured side by side, not absolute times.
 """
 import os
 import shutil
@@ -78,12 +78,14 @@ def usage(command):
 
 
 def ratio(a, b, batches, runs):
-    """CPU time of a over CPU time of b, summed over interleaved batches of runs."""
+    """CPU time of a over CPU time of b, summed over batches of runs. Within a batch
+    the two programs take turns run by run, so that a drift in the machine's speed
+    weighs on both alike."""
     usage(a), usage(b)
     total = [0.0, 0.0]
     for _ in range(batches):
-        for i, command in enumerate((a, b)):
-            for _ in range(runs):
+        for _ in range(runs):
+            for i, command in enumerate((a, b)):
                 total[i] += usage(command)[0]
     return total[0] / total[1]
 
