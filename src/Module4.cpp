@@ -186,11 +186,12 @@ inline __m128d FloorSse2(__m128d x) {
 }
 
 // ByteLanesInPairs: the lane form in two-lane vectors, bytes 0 and 1 in one and 2 and 3
-// in the other, with Floor for the rounding toward minus infinity.
+// in the other, with Floor for the rounding toward minus infinity, for p * scale
+// with p in both lanes of `spread`.
 template <auto Floor>
-OBJDIGEST_INLINE __m128i ByteLanesInPairs(double p, double scale) {
+OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
   OBJDIGEST_LANE_FACTORS;
-  const __m128d spread = _mm_set1_pd(p), scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
+  const __m128d scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
   const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
   const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
   const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
@@ -203,14 +204,10 @@ OBJDIGEST_INLINE __m128i ByteLanesInPairs(double p, double scale) {
 }
 
 inline __m128i ByteLanesSse2(double p, double scale) {
-  return ByteLanesInPairs<FloorSse2>(p, scale);
+  return ByteLanesInPairs<FloorSse2>(_mm_set1_pd(p), scale);
 }
 
 OBJDIGEST_SSE41 inline __m128d FloorSse41(__m128d x) { return _mm_floor_pd(x); }
-
-OBJDIGEST_SSE41 inline __m128i ByteLanesSse41(double p, double scale) {
-  return ByteLanesInPairs<FloorSse41>(p, scale);
-}
 
 // LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
 // exactly when it holds a byte value; any other value, NaN included, converts to a
@@ -283,28 +280,20 @@ OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_
                                                                                      h, k);
 }
 
-OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
-                                                           std::size_t count, ChainingValues& h,
-                                                           const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse41, LanesToWordSse41>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesSse41, LanesToWordSse41>>(
-      blocks, count, h, k);
-}
-
-// The AVX2 build keeps the working words, the schedule and the chaining values in
-// SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to 255, so that
-// the lane form's bytes are used where they are converted, and a word's bytes go to
-// the double conversion without being packed and unpacked. The byte operations act
-// on each lane alone; a lane's upper 24 bits stay zero throughout.
+// The SSE4.1 and AVX2 builds keep the working words, the schedule and the chaining
+// values in SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to
+// 255, so that the lane form's bytes are used where they are converted, and a word's
+// bytes go to the double conversion without being packed and unpacked. The byte
+// operations act on each lane alone; a lane's upper 24 bits stay zero throughout.
 using WordLanes = __m128i;
 // ScheduleLanes: W[0] to W[79] as WordLanes.
 using ScheduleLanes = WordLanes[kScheduleWords];
 
 // ToLanes, FromLanes: a word's four bytes into lanes 0 to 3, and back.
-OBJDIGEST_AVX2 inline WordLanes ToLanes(const std::uint8_t* bytes) {
+OBJDIGEST_SSE41 inline WordLanes ToLanes(const std::uint8_t* bytes) {
   return _mm_cvtepu8_epi32(_mm_loadu_si32(bytes));
 }
-OBJDIGEST_AVX2 inline Word32 FromLanes(WordLanes x) {
+OBJDIGEST_SSE41 inline Word32 FromLanes(WordLanes x) {
   Word32 word;
   // The low byte of each lane, lanes 0 to 3 in order.
   _mm_storeu_si32(word.data(), _mm_shuffle_epi8(x, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
@@ -312,11 +301,11 @@ OBJDIGEST_AVX2 inline Word32 FromLanes(WordLanes x) {
   return word;
 }
 
-OBJDIGEST_AVX2 inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
-OBJDIGEST_AVX2 inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
-OBJDIGEST_AVX2 inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
+OBJDIGEST_SSE41 inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
+OBJDIGEST_SSE41 inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
+OBJDIGEST_SSE41 inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
 // LanesAndNot: (NOT x) AND y; the complement's upper bits meet y's zero bits.
-OBJDIGEST_AVX2 inline WordLanes LanesAndNot(WordLanes x, WordLanes y) {
+OBJDIGEST_SSE41 inline WordLanes LanesAndNot(WordLanes x, WordLanes y) {
   return _mm_andnot_si128(x, y);
 }
 
@@ -329,7 +318,7 @@ OBJDIGEST_AVX2 inline WordLanes LanesAndNot(WordLanes x, WordLanes y) {
 // sums need one pass. A lane's sum is below 512, so its carry is bit 8, the low bit
 // of the lane's second byte, which one byte shuffle moves to the low byte of the
 // lane before.
-OBJDIGEST_AVX2 inline WordLanes LanesAdd(WordLanes x, WordLanes y) {
+OBJDIGEST_SSE41 inline WordLanes LanesAdd(WordLanes x, WordLanes y) {
   const __m128i byteMask = _mm_set1_epi32(0xFF);
   const __m128i carries =
       _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1);
@@ -343,7 +332,7 @@ OBJDIGEST_AVX2 inline WordLanes LanesAdd(WordLanes x, WordLanes y) {
 
 // LanesRoundFunction: RoundFunction for the rounds of group G, 0 to 3.
 template <std::size_t G>
-OBJDIGEST_AVX2 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
+OBJDIGEST_SSE41 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
   if constexpr (G == 0) {
     return LanesOr(LanesAnd(b, c), LanesAndNot(b, d));
   } else if constexpr (G == 2) {
@@ -353,21 +342,45 @@ OBJDIGEST_AVX2 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, Wor
   }
 }
 
-// SpreadNumber: WordToNumber(x) in all four double lanes. Each byte is converted and
-// multiplied by its weight, and the four terms are summed in pairs across the lanes;
-// every term and sum is an integer below 2^32, so each step is exact.
-OBJDIGEST_AVX2 inline __m256d SpreadNumber(WordLanes x) {
+// CheckLanes: the lanes of rotations, ORed, which must all be byte values, as
+// NumberToWord checks them; any other value, NaN included, converts to one with a
+// bit above the low byte (0x80000000 when out of the int32 range). A round checks
+// its rotations together, before any of them is kept.
+OBJDIGEST_SSE41 inline void CheckLanes(__m128i lanes) {
+  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+}
+
+// SpreadNumberSse41: WordToNumber(x) in both double lanes. The bytes are converted two
+// by two and multiplied by their weights, and the four terms are summed in pairs
+// across the lanes; every term and sum is an integer below 2^32, so each step is
+// exact.
+OBJDIGEST_SSE41 inline __m128d SpreadNumberSse41(WordLanes x) {
+  const __m128d terms = _mm_add_pd(
+      _mm_mul_pd(_mm_cvtepi32_pd(x), _mm_setr_pd(16777216.0, 65536.0)),
+      _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(x, x)), _mm_setr_pd(256.0, 1.0)));
+  return _mm_add_pd(terms, _mm_shuffle_pd(terms, terms, 0b01));
+}
+
+// SpreadByteLanesSse41: the lane form for p * scale with p in both lanes of `spread`.
+OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
+  return ByteLanesInPairs<FloorSse41>(spread, scale);
+}
+
+// SpreadNumberAvx2: WordToNumber(x) in all four double lanes, in the same way.
+OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
   const __m256d terms =
       _mm256_mul_pd(_mm256_cvtepi32_pd(x), _mm256_setr_pd(16777216.0, 65536.0, 256.0, 1.0));
   const __m256d pairs = _mm256_add_pd(terms, _mm256_permute_pd(terms, 0b0101));
   return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
 }
 
-// SpreadByteLanes: the lane form in one four-lane vector, for p * scale with p
-// already in all four lanes. The fused multiply-add only joins an exact product (an
-// integer times 256) to the subtraction, so it rounds exactly as the separate
+// SpreadByteLanesAvx2: the lane form in one four-lane vector, for p * scale with p
+// in all four lanes of `spread`. The fused multiply-add only joins an exact product
+// (an integer times 256) to the subtraction, so it rounds exactly as the separate
 // operations do.
-OBJDIGEST_AVX2 inline __m128i SpreadByteLanes(__m256d spread, double scale) {
+OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
   OBJDIGEST_LANE_FACTORS;
   const __m256d scaled = _mm256_set1_pd(scale);
   const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
@@ -377,43 +390,53 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanes(__m256d spread, double scale) {
                                               _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
 }
 
-// CheckLanes: the lanes of rotations, ORed, which must all be byte values, as
-// NumberToWord checks them; any other value, NaN included, converts to one with a
-// bit above the low byte (0x80000000 when out of the int32 range). A round checks
-// its rotations together, before any of them is kept.
-OBJDIGEST_AVX2 inline void CheckLanes(__m128i lanes) {
-  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
-    throw std::overflow_error("overflow in word arithmetic");
-  }
-}
-
-// SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) spread over the
-// lanes: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
+// SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
+// gives it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
 // checked by CheckLanes.
-OBJDIGEST_AVX2 inline WordLanes SpreadRotateLeft(__m256d spread, std::int16_t n) {
+template <auto SpreadByteLanes, class Spread>
+OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n) {
   return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
                  SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
+}
+
+// LanesRotateLeftSse41, LanesRotateLeftAvx2: WordRotateLeft(x, n) in lanes; and
+// LanesRotateBy5And30Sse41, LanesRotateBy5And30Avx2: WordRotateLeft(x, 5) and
+// WordRotateLeft(x, 30), both from one U.
+OBJDIGEST_SSE41 inline WordLanes LanesRotateLeftSse41(WordLanes x, std::int16_t n) {
+  return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse41(x), n);
+}
+OBJDIGEST_SSE41 inline void LanesRotateBy5And30Sse41(WordLanes x, WordLanes& by5,
+                                                     WordLanes& by30) {
+  const __m128d u = SpreadNumberSse41(x);
+  by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationA);
+  by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationB);
+}
+OBJDIGEST_AVX2 inline WordLanes LanesRotateLeftAvx2(WordLanes x, std::int16_t n) {
+  return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
+}
+OBJDIGEST_AVX2 inline void LanesRotateBy5And30Avx2(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  const __m256d u = SpreadNumberAvx2(x);
+  by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationA);
+  by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationB);
 }
 
 // LanesRound: InterleavedRound in lanes; bBy30 is WordRotateLeft(b, 30), computed
 // in the round before, where b was a. The sum of the terms that do not depend on a
 // is taken as f + ((e + W[t]) + K), again each step a WordAdd, so that only f waits
 // for the round before.
-template <std::size_t G>
-OBJDIGEST_AVX2 inline void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
-                                      WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
-                                      WordLanes k) {
+template <std::size_t G, auto RotateLeft, auto RotateBy5And30>
+OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
+                                 WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
+                                 WordLanes k) {
   const WordLanes partial =
       LanesAdd(LanesRoundFunction<G>(b, c, d), LanesAdd(LanesAdd(e, w[t]), k));
-  const __m256d u = SpreadNumber(a);
-  const WordLanes aBy5 = SpreadRotateLeft(u, kRoundRotationA);
-  const WordLanes aBy30 = SpreadRotateLeft(u, kRoundRotationB);
+  WordLanes aBy5, aBy30;
+  RotateBy5And30(a, aBy5, aBy30);
   WordLanes rotations = LanesOr(aBy5, aBy30);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
-    const WordLanes next = SpreadRotateLeft(
-        SpreadNumber(LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t])),
-        kScheduleRotation);
+    const WordLanes next = RotateLeft(
+        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kScheduleRotation);
     rotations = LanesOr(rotations, next);
     w[t + kWordsPerBlock] = next;
   }
@@ -426,20 +449,22 @@ OBJDIGEST_AVX2 inline void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes
   a = LanesAdd(partial, aBy5);
 }
 
-template <std::size_t G>
-OBJDIGEST_AVX2 inline void LanesGroup(ScheduleLanes& w, WordLanes& a,
-                                      WordLanes& b, WordLanes& bBy30, WordLanes& c, WordLanes& d,
-                                      WordLanes& e, const RoundConstants& k) {
+template <std::size_t G, auto RotateLeft, auto RotateBy5And30>
+OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
+                                 WordLanes& c, WordLanes& d, WordLanes& e,
+                                 const RoundConstants& k) {
   const WordLanes constant = ToLanes(k[G].data());
   for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
-    LanesRound<G>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e, constant);
+    LanesRound<G, RotateLeft, RotateBy5And30>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e,
+                                              constant);
   }
 }
 
-// CompressBlocksAvx2: CompressBlocksInterleaved with the words in lanes.
-OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
-                                                         std::size_t count, ChainingValues& h,
-                                                         const RoundConstants& k) {
+// CompressBlocksLanes: CompressBlocksInterleaved with the words in lanes; RotateLeft
+// and RotateBy5And30 are the build's rotations.
+template <auto RotateLeft, auto RotateBy5And30>
+OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
+                                          ChainingValues& h, const RoundConstants& k) {
   ScheduleLanes w;
   WordLanes chain[kChainWords];
   for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = ToLanes(h[j].data());
@@ -447,12 +472,12 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
     const std::uint8_t* block = blocks + i * kBlockBytes;
     for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = ToLanes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    WordLanes bBy30 = SpreadRotateLeft(SpreadNumber(b), kRoundRotationB);
+    WordLanes bBy30 = RotateLeft(b, kRoundRotationB);
     CheckLanes(bBy30);
-    LanesGroup<0>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<1>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<2>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<3>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<0, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<1, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<2, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<3, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
     chain[0] = LanesAdd(chain[0], a);
     chain[1] = LanesAdd(chain[1], b);
     chain[2] = LanesAdd(chain[2], c);
@@ -462,11 +487,23 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
   for (std::size_t j = 0; j < kChainWords; ++j) h[j] = FromLanes(chain[j]);
 }
 
+OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
+                                                           std::size_t count, ChainingValues& h,
+                                                           const RoundConstants& k) {
+  CompressBlocksLanes<LanesRotateLeftSse41, LanesRotateBy5And30Sse41>(blocks, count, h, k);
+}
+
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
+                                                         std::size_t count, ChainingValues& h,
+                                                         const RoundConstants& k) {
+  CompressBlocksLanes<LanesRotateLeftAvx2, LanesRotateBy5And30Avx2>(blocks, count, h, k);
+}
+
 OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) {
-  return LanesToWordSse41(ByteLanesSse41(p, 1.0));
+  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), 1.0));
 }
 OBJDIGEST_AVX2 Word32 NumberToWordAvx2(double p) {
-  return LanesToWordSse41(SpreadByteLanes(_mm256_set1_pd(p), 1.0));
+  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), 1.0));
 }
 
 bool Runs(Sha1Build build) {
