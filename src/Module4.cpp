@@ -297,7 +297,7 @@ OBJDIGEST_SSE41 inline Word32 FromLanes(WordLanes x) {
   Word32 word;
   // The low byte of each lane, lanes 0 to 3 in order.
   _mm_storeu_si32(word.data(), _mm_shuffle_epi8(x, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
-                                                                  -1, -1, -1, -1, -1, -1, -1)));
+                                                                 -1, -1, -1, -1, -1, -1, -1)));
   return word;
 }
 
@@ -357,9 +357,9 @@ OBJDIGEST_SSE41 inline void CheckLanes(__m128i lanes) {
 // across the lanes; every term and sum is an integer below 2^32, so each step is
 // exact.
 OBJDIGEST_SSE41 inline __m128d SpreadNumberSse41(WordLanes x) {
-  const __m128d terms = _mm_add_pd(
-      _mm_mul_pd(_mm_cvtepi32_pd(x), _mm_setr_pd(16777216.0, 65536.0)),
-      _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(x, x)), _mm_setr_pd(256.0, 1.0)));
+  const __m128d terms =
+      _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(x), _mm_setr_pd(16777216.0, 65536.0)),
+                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(x, x)), _mm_setr_pd(256.0, 1.0)));
   return _mm_add_pd(terms, _mm_shuffle_pd(terms, terms, 0b01));
 }
 
@@ -405,8 +405,7 @@ OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n
 OBJDIGEST_SSE41 inline WordLanes LanesRotateLeftSse41(WordLanes x, std::int16_t n) {
   return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse41(x), n);
 }
-OBJDIGEST_SSE41 inline void LanesRotateBy5And30Sse41(WordLanes x, WordLanes& by5,
-                                                     WordLanes& by30) {
+OBJDIGEST_SSE41 inline void LanesRotateBy5And30Sse41(WordLanes x, WordLanes& by5, WordLanes& by30) {
   const __m128d u = SpreadNumberSse41(x);
   by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationA);
   by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationB);
