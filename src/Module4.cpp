@@ -89,70 +89,6 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
   }
 }
 
-// InterleavedRound: one round of CompressBlocksInterleaved; G is the round's group of
-// 20, which chooses the round function and the constant, and t the round. bBy30 is
-// WordRotateLeft(b, 30), computed in the round before, where b was a.
-template <std::size_t G, auto Rotate, auto RotateBy5And30>
-OBJDIGEST_INLINE void InterleavedRound(std::size_t t, std::array<Word32, kScheduleWords>& w,
-                                       Word32& a, Word32& b, Word32& bBy30, Word32& c, Word32& d,
-                                       Word32& e, const RoundConstants& k) {
-  constexpr auto kGroupRound = static_cast<std::int16_t>(G * kRoundsPerFunction);
-  const Word32 partial =
-      WordAdd(WordAdd(WordAdd(RoundFunction(kGroupRound, b, c, d), e), w[t]), k[G]);
-  Word32 aBy5, aBy30;
-  RotateBy5And30(a, aBy5, aBy30);
-  const Word32 temp = WordAdd(partial, aBy5);
-  if (t + kWordsPerBlock < kScheduleWords) {
-    // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
-    w[t + kWordsPerBlock] =
-        Rotate(WordXor(WordXor(WordXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kScheduleRotation);
-  }
-  e = d;
-  d = c;
-  c = bBy30;
-  bBy30 = aBy30;
-  b = a;
-  a = temp;
-}
-
-template <std::size_t G, auto Rotate, auto RotateBy5And30>
-OBJDIGEST_INLINE void InterleavedGroup(std::array<Word32, kScheduleWords>& w, Word32& a, Word32& b,
-                                       Word32& bBy30, Word32& c, Word32& d, Word32& e,
-                                       const RoundConstants& k) {
-  for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
-    InterleavedRound<G, Rotate, RotateBy5And30>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e,
-                                                k);
-  }
-}
-
-// CompressBlocksInterleaved: the same compression with exact rearrangements that
-// shorten its critical path, for the builds below. W[t + 16] is computed in round t,
-// from words that earlier rounds have computed (the same values as the schedule
-// computed first); the rounds run as their four groups of 20, so that each group's
-// round function and constant are fixed when it is compiled; temp adds
-// WordRotateLeft(a, 5) last, because the other four terms do not depend on a
-// (addition modulo 2^32 is associative and commutative, and each step is still
-// WordAdd), so that they are summed while a is still being computed; and
-// WordRotateLeft(b, 30) is computed one round early, together with WordRotateLeft(a, 5)
-// from the same a, whose value both take. RotateBy5And30(x, by5, by30) gives both
-// rotations of x.
-template <auto Rotate, auto RotateBy5And30>
-OBJDIGEST_INLINE void CompressBlocksInterleaved(const std::uint8_t* blocks, std::size_t count,
-                                                ChainingValues& h, const RoundConstants& k) {
-  std::array<Word32, kScheduleWords> w;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* block = blocks + i * kBlockBytes;
-    LoadBlockWords(block, w);
-    Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    Word32 bBy30 = Rotate(b, kRoundRotationB);
-    InterleavedGroup<0, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    InterleavedGroup<1, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    InterleavedGroup<2, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    InterleavedGroup<3, Rotate, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    AddToChain(h, a, b, c, d, e);
-  }
-}
-
 #if defined(__GNUC__) && defined(__x86_64__)
 #define OBJDIGEST_SSE41 __attribute__((target("sse4.1")))
 #define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
@@ -203,10 +139,6 @@ OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
-inline __m128i ByteLanesSse2(double p, double scale) {
-  return ByteLanesInPairs<FloorSse2>(_mm_set1_pd(p), scale);
-}
-
 OBJDIGEST_SSE41 inline __m128d FloorSse41(__m128d x) { return _mm_floor_pd(x); }
 
 // LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
@@ -240,99 +172,24 @@ OBJDIGEST_SSE41 inline Word32 LanesToWordSse41(__m128i lanes) {
   return word;
 }
 
-// WordToNumberPaired: WordToNumber with its terms summed in pairs, which shortens the
-// chain of additions; every term and partial sum is an integer below 2^32, so each is
-// exact and the order does not change the value.
-OBJDIGEST_INLINE double WordToNumberPaired(const Word32& x) {
-  return (static_cast<double>(x[0]) * 16777216.0 + static_cast<double>(x[1]) * 65536.0) +
-         (static_cast<double>(x[2]) * 256.0 + static_cast<double>(x[3]));
-}
-
-// RotatedLanes: the lanes of WordRotateLeft(x, n) for U = WordToNumber(x): those of
-// U * 2^n and of U / 2^(32 - n) = U * 2^(n - 32), with the powers of two absorbed by
-// the lanes' factors, exactly, and ORed byte by byte, as WordOr does.
-template <auto ByteLanes>
-OBJDIGEST_INLINE __m128i RotatedLanes(double u, std::int16_t n) {
-  return _mm_or_si128(ByteLanes(u, std::pow(2.0, n)),
-                      ByteLanes(u, 1.0 / std::pow(2.0, kWordBits - n)));
-}
-
-// WordRotateLeftLanes: WordRotateLeft with NumberToWord in its lane form; the lanes of
-// both parts are checked together.
-template <auto ByteLanes, auto ToWord>
-OBJDIGEST_INLINE Word32 WordRotateLeftLanes(const Word32& x, const std::int16_t& n) {
-  return ToWord(RotatedLanes<ByteLanes>(WordToNumberPaired(x), n));
-}
-
-// WordRotateLeftBy5And30Lanes: WordRotateLeft(x, 5) and WordRotateLeft(x, 30), both
-// from one U.
-template <auto ByteLanes, auto ToWord>
-OBJDIGEST_INLINE void WordRotateLeftBy5And30Lanes(const Word32& x, Word32& by5, Word32& by30) {
-  const double u = WordToNumberPaired(x);
-  by5 = ToWord(RotatedLanes<ByteLanes>(u, kRoundRotationA));
-  by30 = ToWord(RotatedLanes<ByteLanes>(u, kRoundRotationB));
-}
-
-OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
-                                          ChainingValues& h, const RoundConstants& k) {
-  CompressBlocksInterleaved<WordRotateLeftLanes<ByteLanesSse2, LanesToWord>,
-                            WordRotateLeftBy5And30Lanes<ByteLanesSse2, LanesToWord>>(blocks, count,
-                                                                                     h, k);
-}
-
-// The SSE4.1 and AVX2 builds keep the working words, the schedule and the chaining
-// values in SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to
-// 255, so that the lane form's bytes are used where they are converted, and a word's
-// bytes go to the double conversion without being packed and unpacked. The byte
-// operations act on each lane alone; a lane's upper 24 bits stay zero throughout.
+// The x86-64 builds keep the working words, the schedule and the chaining values in
+// SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to 255, so that
+// the lane form's bytes are used where they are converted, and a word's bytes go to
+// the double conversion without being packed and unpacked. The byte operations act
+// on each lane alone; a lane's upper 24 bits stay zero throughout.
 using WordLanes = __m128i;
 // ScheduleLanes: W[0] to W[79] as WordLanes.
 using ScheduleLanes = WordLanes[kScheduleWords];
 
-// ToLanes, FromLanes: a word's four bytes into lanes 0 to 3, and back.
-OBJDIGEST_SSE41 inline WordLanes ToLanes(const std::uint8_t* bytes) {
-  return _mm_cvtepu8_epi32(_mm_loadu_si32(bytes));
-}
-OBJDIGEST_SSE41 inline Word32 FromLanes(WordLanes x) {
-  Word32 word;
-  // The low byte of each lane, lanes 0 to 3 in order.
-  _mm_storeu_si32(word.data(), _mm_shuffle_epi8(x, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1,
-                                                                 -1, -1, -1, -1, -1, -1, -1)));
-  return word;
-}
-
-OBJDIGEST_SSE41 inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
-OBJDIGEST_SSE41 inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
-OBJDIGEST_SSE41 inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
+inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
+inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
+inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
 // LanesAndNot: (NOT x) AND y; the complement's upper bits meet y's zero bits.
-OBJDIGEST_SSE41 inline WordLanes LanesAndNot(WordLanes x, WordLanes y) {
-  return _mm_andnot_si128(x, y);
-}
-
-// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then, in passes, every lane keeps
-// its sum modulo 256 and passes its carry, sum div 256, to the lane of the next more
-// significant byte (byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
-// so that a carry crosses one byte per pass. The passes go on while byte 1 or 2
-// holds 256, a carry still on its way (byte 3 takes no carry, and byte 0's carry is
-// dropped by its final modulo): the result is the rippled sum, byte for byte. Most
-// sums need one pass. A lane's sum is below 512, so its carry is bit 8, the low bit
-// of the lane's second byte, which one byte shuffle moves to the low byte of the
-// lane before.
-OBJDIGEST_SSE41 inline WordLanes LanesAdd(WordLanes x, WordLanes y) {
-  const __m128i byteMask = _mm_set1_epi32(0xFF);
-  const __m128i carries =
-      _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1);
-  const __m128i pending = _mm_setr_epi32(0, 0x100, 0x100, 0);
-  __m128i sum = _mm_add_epi32(x, y);
-  do {
-    sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), _mm_shuffle_epi8(sum, carries));
-  } while (!_mm_testz_si128(sum, pending));
-  return _mm_and_si128(sum, byteMask);
-}
+inline WordLanes LanesAndNot(WordLanes x, WordLanes y) { return _mm_andnot_si128(x, y); }
 
 // LanesRoundFunction: RoundFunction for the rounds of group G, 0 to 3.
 template <std::size_t G>
-OBJDIGEST_SSE41 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
+OBJDIGEST_INLINE WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
   if constexpr (G == 0) {
     return LanesOr(LanesAnd(b, c), LanesAndNot(b, d));
   } else if constexpr (G == 2) {
@@ -342,33 +199,70 @@ OBJDIGEST_SSE41 inline WordLanes LanesRoundFunction(WordLanes b, WordLanes c, Wo
   }
 }
 
-// CheckLanes: the lanes of rotations, ORed, which must all be byte values, as
-// NumberToWord checks them; any other value, NaN included, converts to one with a
-// bit above the low byte (0x80000000 when out of the int32 range). A round checks
-// its rotations together, before any of them is kept.
-OBJDIGEST_SSE41 inline void CheckLanes(__m128i lanes) {
-  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
-    throw std::overflow_error("overflow in word arithmetic");
-  }
+// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then, in passes, every lane keeps
+// its sum modulo 256 and passes its carry, sum div 256, to the lane of the next more
+// significant byte (byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
+// so that a carry crosses one byte per pass. The passes go on while byte 1 or 2
+// holds 256, a carry still on its way (byte 3 takes no carry, and byte 0's carry is
+// dropped by its final modulo): the result is the rippled sum, byte for byte. Most
+// sums need one pass. A lane's sum is below 512, so its carry is bit 8. Carries
+// moves each lane's carry to the lane before; Pending tells whether byte 1 or 2
+// holds 256.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  __m128i sum = _mm_add_epi32(x, y);
+  do {
+    sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), Carries(sum));
+  } while (Pending(sum));
+  return _mm_and_si128(sum, byteMask);
 }
 
-// SpreadNumberSse41: WordToNumber(x) in both double lanes. The bytes are converted two
-// by two and multiplied by their weights, and the four terms are summed in pairs
-// across the lanes; every term and sum is an integer below 2^32, so each step is
-// exact.
-OBJDIGEST_SSE41 inline __m128d SpreadNumberSse41(WordLanes x) {
+// The pending carries are tested on bit 8 of bytes 1 and 2.
+#define OBJDIGEST_PENDING_CARRIES _mm_setr_epi32(0, 0x100, 0x100, 0)
+
+// With SSE2 alone: each lane's bits 8 and up, one lane down; and a comparison.
+inline __m128i CarriesSse2(__m128i sum) { return _mm_srli_si128(_mm_srli_epi32(sum, 8), 4); }
+inline bool PendingSse2(__m128i sum) {
+  const __m128i pending = _mm_and_si128(sum, OBJDIGEST_PENDING_CARRIES);
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(pending, _mm_setzero_si128())) != 0xFFFF;
+}
+// With SSSE3's byte shuffle, which moves each lane's second byte, its carry, to the
+// low byte of the lane before; and SSE4.1's test.
+OBJDIGEST_SSE41 inline __m128i CarriesSse41(__m128i sum) {
+  return _mm_shuffle_epi8(
+      sum, _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1));
+}
+OBJDIGEST_SSE41 inline bool PendingSse41(__m128i sum) {
+  return !_mm_testz_si128(sum, OBJDIGEST_PENDING_CARRIES);
+}
+
+// LanesFromBytes: a word's four bytes into lanes 0 to 3.
+inline WordLanes LanesFromBytesSse2(const std::uint8_t* bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_loadu_si32(bytes), zero), zero);
+}
+OBJDIGEST_SSE41 inline WordLanes LanesFromBytesSse41(const std::uint8_t* bytes) {
+  return _mm_cvtepu8_epi32(_mm_loadu_si32(bytes));
+}
+
+// The lanes of rotations, ORed, must all be byte values, as NumberToWord checks them;
+// any other value, NaN included, converts to one with a bit above the low byte
+// (0x80000000 when out of the int32 range). A round checks its rotations together,
+// before any of them is kept.
+inline void CheckLanesSse2(__m128i lanes) { LanesToWord(lanes); }
+OBJDIGEST_SSE41 inline void CheckLanesSse41(__m128i lanes) { LanesToWordSse41(lanes); }
+
+// SpreadNumber: WordToNumber(x) in every double lane. The bytes are converted and
+// multiplied by their weights, and the four terms are summed in pairs across the
+// lanes; every term and sum is an integer below 2^32, so each step is exact. With
+// SSE2 the vectors hold two lanes, with AVX2 four.
+inline __m128d SpreadNumberSse2(WordLanes x) {
   const __m128d terms =
       _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(x), _mm_setr_pd(16777216.0, 65536.0)),
                  _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(x, x)), _mm_setr_pd(256.0, 1.0)));
   return _mm_add_pd(terms, _mm_shuffle_pd(terms, terms, 0b01));
 }
-
-// SpreadByteLanesSse41: the lane form for p * scale with p in both lanes of `spread`.
-OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
-  return ByteLanesInPairs<FloorSse41>(spread, scale);
-}
-
-// SpreadNumberAvx2: WordToNumber(x) in all four double lanes, in the same way.
 OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
   const __m256d terms =
       _mm256_mul_pd(_mm256_cvtepi32_pd(x), _mm256_setr_pd(16777216.0, 65536.0, 256.0, 1.0));
@@ -376,9 +270,15 @@ OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
   return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
 }
 
-// SpreadByteLanesAvx2: the lane form in one four-lane vector, for p * scale with p
-// in all four lanes of `spread`. The fused multiply-add only joins an exact product
-// (an integer times 256) to the subtraction, so it rounds exactly as the separate
+// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`.
+inline __m128i SpreadByteLanesSse2(const __m128d& spread, double scale) {
+  return ByteLanesInPairs<FloorSse2>(spread, scale);
+}
+OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
+  return ByteLanesInPairs<FloorSse41>(spread, scale);
+}
+// In one four-lane vector. The fused multiply-add only joins an exact product (an
+// integer times 256) to the subtraction, so it rounds exactly as the separate
 // operations do.
 OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
   OBJDIGEST_LANE_FACTORS;
@@ -392,110 +292,155 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double 
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
 // gives it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
-// checked by CheckLanes.
+// checked with the round's other rotations.
 template <auto SpreadByteLanes, class Spread>
 OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n) {
   return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
                  SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
 }
 
-// LanesRotateLeftSse41, LanesRotateLeftAvx2: WordRotateLeft(x, n) in lanes; and
-// LanesRotateBy5And30Sse41, LanesRotateBy5And30Avx2: WordRotateLeft(x, 5) and
-// WordRotateLeft(x, 30), both from one U.
-OBJDIGEST_SSE41 inline WordLanes LanesRotateLeftSse41(WordLanes x, std::int16_t n) {
-  return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse41(x), n);
-}
-OBJDIGEST_SSE41 inline void LanesRotateBy5And30Sse41(WordLanes x, WordLanes& by5, WordLanes& by30) {
-  const __m128d u = SpreadNumberSse41(x);
-  by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationA);
-  by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationB);
-}
-OBJDIGEST_AVX2 inline WordLanes LanesRotateLeftAvx2(WordLanes x, std::int16_t n) {
-  return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
-}
-OBJDIGEST_AVX2 inline void LanesRotateBy5And30Avx2(WordLanes x, WordLanes& by5, WordLanes& by30) {
-  const __m256d u = SpreadNumberAvx2(x);
-  by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationA);
-  by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationB);
-}
+// The builds, each as its word operations in lanes: Add, Carries, FromBytes, Check
+// (which throws for lanes that are no byte values), RotateLeft(x, n), and
+// RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
+// WordRotateLeft(x, 30) from one U.
+struct LanesSse2 {
+  static WordLanes Add(WordLanes x, WordLanes y) {
+    return LanesAdd<CarriesSse2, PendingSse2>(x, y);
+  }
+  static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
+  static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
+  static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), n);
+  }
+  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m128d u = SpreadNumberSse2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kRoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kRoundRotationB);
+  }
+};
 
-// LanesRound: InterleavedRound in lanes; bBy30 is WordRotateLeft(b, 30), computed
-// in the round before, where b was a. The sum of the terms that do not depend on a
-// is taken as f + ((e + W[t]) + K), again each step a WordAdd, so that only f waits
-// for the round before.
-template <std::size_t G, auto RotateLeft, auto RotateBy5And30>
+struct LanesSse41 {
+  OBJDIGEST_SSE41 static WordLanes Add(WordLanes x, WordLanes y) {
+    return LanesAdd<CarriesSse41, PendingSse41>(x, y);
+  }
+  OBJDIGEST_SSE41 static WordLanes FromBytes(const std::uint8_t* bytes) {
+    return LanesFromBytesSse41(bytes);
+  }
+  OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
+  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), n);
+  }
+  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m128d u = SpreadNumberSse2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kRoundRotationB);
+  }
+};
+
+// The AVX2 build: the SSE4.1 build's additions, loads and checks, and its rotations
+// in four-lane vectors.
+struct LanesAvx2 : LanesSse41 {
+  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
+  }
+  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m256d u = SpreadNumberAvx2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kRoundRotationB);
+  }
+};
+
+// LanesRound: one round of CompressBlocksLanes; G is the round's group of 20, which
+// chooses the round function and the constant, and t the round. bBy30 is
+// WordRotateLeft(b, 30), computed in the round before, where b was a.
+template <std::size_t G, class Build>
 OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
                                  WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
                                  WordLanes k) {
   const WordLanes partial =
-      LanesAdd(LanesRoundFunction<G>(b, c, d), LanesAdd(LanesAdd(e, w[t]), k));
+      Build::Add(LanesRoundFunction<G>(b, c, d), Build::Add(Build::Add(e, w[t]), k));
   WordLanes aBy5, aBy30;
-  RotateBy5And30(a, aBy5, aBy30);
+  Build::RotateBy5And30(a, aBy5, aBy30);
   WordLanes rotations = LanesOr(aBy5, aBy30);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
-    const WordLanes next = RotateLeft(
+    const WordLanes next = Build::RotateLeft(
         LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kScheduleRotation);
     rotations = LanesOr(rotations, next);
     w[t + kWordsPerBlock] = next;
   }
-  CheckLanes(rotations);
+  Build::Check(rotations);
   e = d;
   d = c;
   c = bBy30;
   bBy30 = aBy30;
   b = a;
-  a = LanesAdd(partial, aBy5);
+  a = Build::Add(partial, aBy5);
 }
 
-template <std::size_t G, auto RotateLeft, auto RotateBy5And30>
+template <std::size_t G, class Build>
 OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
                                  WordLanes& c, WordLanes& d, WordLanes& e,
                                  const RoundConstants& k) {
-  const WordLanes constant = ToLanes(k[G].data());
+  const WordLanes constant = Build::FromBytes(k[G].data());
   for (std::size_t r = 0; r < kRoundsPerFunction; ++r) {
-    LanesRound<G, RotateLeft, RotateBy5And30>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e,
-                                              constant);
+    LanesRound<G, Build>(G * kRoundsPerFunction + r, w, a, b, bBy30, c, d, e, constant);
   }
 }
 
-// CompressBlocksLanes: CompressBlocksInterleaved with the words in lanes; RotateLeft
-// and RotateBy5And30 are the build's rotations.
-template <auto RotateLeft, auto RotateBy5And30>
+// CompressBlocksLanes: the compression of CompressBlocksPortable with the words in
+// lanes and exact rearrangements that shorten its critical path:
+// - W[t + 16] is computed in round t, from words that earlier rounds have computed
+//   (the same values as the schedule computed first);
+// - the rounds run as their four groups of 20, so that each group's round function
+//   and constant are fixed when it is compiled;
+// - temp adds WordRotateLeft(a, 5) last, and sums the other terms as
+//   f + ((e + W[t]) + K): addition modulo 2^32 is associative and commutative, and
+//   each step is still WordAdd, so that the terms that do not depend on a are summed
+//   while a is still being computed, and only f waits for the round before;
+// - WordRotateLeft(b, 30) is computed one round early, together with
+//   WordRotateLeft(a, 5) from the same a, whose value both take.
+template <class Build>
 OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
                                           ChainingValues& h, const RoundConstants& k) {
   ScheduleLanes w;
   WordLanes chain[kChainWords];
-  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = ToLanes(h[j].data());
+  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kBlockBytes;
-    for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = ToLanes(block + kWordBytes * t);
+    for (std::size_t t = 0; t < kWordsPerBlock; ++t)
+      w[t] = Build::FromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    WordLanes bBy30 = RotateLeft(b, kRoundRotationB);
-    CheckLanes(bBy30);
-    LanesGroup<0, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<1, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<2, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<3, RotateLeft, RotateBy5And30>(w, a, b, bBy30, c, d, e, k);
-    chain[0] = LanesAdd(chain[0], a);
-    chain[1] = LanesAdd(chain[1], b);
-    chain[2] = LanesAdd(chain[2], c);
-    chain[3] = LanesAdd(chain[3], d);
-    chain[4] = LanesAdd(chain[4], e);
+    WordLanes bBy30 = Build::RotateLeft(b, kRoundRotationB);
+    Build::Check(bBy30);
+    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k);
+    chain[0] = Build::Add(chain[0], a);
+    chain[1] = Build::Add(chain[1], b);
+    chain[2] = Build::Add(chain[2], c);
+    chain[3] = Build::Add(chain[3], d);
+    chain[4] = Build::Add(chain[4], e);
   }
-  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = FromLanes(chain[j]);
+  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = LanesToWord(chain[j]);
+}
+
+OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
+                                          ChainingValues& h, const RoundConstants& k) {
+  CompressBlocksLanes<LanesSse2>(blocks, count, h, k);
 }
 
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
                                                            std::size_t count, ChainingValues& h,
                                                            const RoundConstants& k) {
-  CompressBlocksLanes<LanesRotateLeftSse41, LanesRotateBy5And30Sse41>(blocks, count, h, k);
+  CompressBlocksLanes<LanesSse41>(blocks, count, h, k);
 }
 
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, ChainingValues& h,
                                                          const RoundConstants& k) {
-  CompressBlocksLanes<LanesRotateLeftAvx2, LanesRotateBy5And30Avx2>(blocks, count, h, k);
+  CompressBlocksLanes<LanesAvx2>(blocks, count, h, k);
 }
 
 OBJDIGEST_SSE41 Word32 NumberToWordSse41(double p) {
@@ -617,7 +562,7 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
   switch (build) {
 #if defined(__GNUC__) && defined(__x86_64__)
     case Sha1Build::kSse2:
-      return LanesToWord(ByteLanesSse2(p, 1.0));
+      return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), 1.0));
     case Sha1Build::kSse41:
       return NumberToWordSse41(p);
     case Sha1Build::kAvx2:

@@ -133,8 +133,8 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
 // exactly (the schedule computed within the rounds, the rounds in their groups of 20,
 // the rotation of a added last) and compute NumberToWord in its lane form, one byte
 // per lane: kSse2 on any x86-64, kSse41 with SSE4.1's rounding, kAvx2 with AVX2 and
-// FMA. kSse41 and kAvx2 also keep every word's bytes in vector lanes, one byte per
-// lane, from one block's start to its end.
+// FMA. They also keep every word's bytes in vector lanes, one byte per lane, from one
+// block's start to its end.
 enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
 
 // Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
