@@ -299,10 +299,12 @@ OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n
                  SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
 }
 
-// The builds, each as its word operations in lanes: Add, Carries, FromBytes, Check
-// (which throws for lanes that are no byte values), RotateLeft(x, n), and
+// The builds, each as its word operations in lanes: Add, FromBytes, Check (which
+// throws for lanes that are no byte values), RotateLeft(x, n), and
 // RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
-// WordRotateLeft(x, 30) from one U.
+// WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
+// instruction set, so that its double vectors never pass through a function compiled
+// without it.
 struct LanesSse2 {
   static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse2, PendingSse2>(x, y);
