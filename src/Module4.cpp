@@ -218,13 +218,13 @@ OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
   return _mm_and_si128(sum, byteMask);
 }
 
-// The pending carries are tested on bit 8 of bytes 1 and 2.
-#define OBJDIGEST_PENDING_CARRIES _mm_setr_epi32(0, 0x100, 0x100, 0)
+// PendingCarryBits: bit 8 of bytes 1 and 2, where a carry still on its way shows.
+inline __m128i PendingCarryBits() { return _mm_setr_epi32(0, 0x100, 0x100, 0); }
 
 // With SSE2 alone: each lane's bits 8 and up, one lane down; and a comparison.
 inline __m128i CarriesSse2(__m128i sum) { return _mm_srli_si128(_mm_srli_epi32(sum, 8), 4); }
 inline bool PendingSse2(__m128i sum) {
-  const __m128i pending = _mm_and_si128(sum, OBJDIGEST_PENDING_CARRIES);
+  const __m128i pending = _mm_and_si128(sum, PendingCarryBits());
   return _mm_movemask_epi8(_mm_cmpeq_epi32(pending, _mm_setzero_si128())) != 0xFFFF;
 }
 // With SSSE3's byte shuffle, which moves each lane's second byte, its carry, to the
@@ -234,7 +234,7 @@ OBJDIGEST_SSE41 inline __m128i CarriesSse41(__m128i sum) {
       sum, _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1));
 }
 OBJDIGEST_SSE41 inline bool PendingSse41(__m128i sum) {
-  return !_mm_testz_si128(sum, OBJDIGEST_PENDING_CARRIES);
+  return !_mm_testz_si128(sum, PendingCarryBits());
 }
 
 // LanesFromBytes: a word's four bytes into lanes 0 to 3.
