@@ -17,8 +17,8 @@ the tool's design written out plainly, built -O2), then prints:
     `openssl dgst -sha1 -binary | base64` (twice) and printf, and against `sha1sum`;
   - peak memory on a 64 MiB data file against the file's size.
 
-CPU time is user + system of each process as wait4 reports it, summed over batches
-of runs with the programs interleaved run by run; these machines are shared and
+CPU time is user + system of each process as wait4 reports it, summed over runs
+with the programs interleaved run by run; these machines are shared and
 noisy, so read the ratios, which are measured side by side, not absolute times.
 """
 import os
@@ -77,16 +77,14 @@ def usage(command):
     return ru.ru_utime + ru.ru_stime, ru.ru_maxrss
 
 
-def ratio(a, b, batches, runs):
-    """CPU time of a over CPU time of b, summed over batches of runs. Within a batch
-    the two programs take turns run by run, so that a drift in the machine's speed
-    weighs on both alike."""
+def ratio(a, b, runs):
+    """CPU time of a over CPU time of b, summed over runs. The two programs take
+    turns run by run, so that a drift in the machine's speed weighs on both alike."""
     usage(a), usage(b)
     total = [0.0, 0.0]
-    for _ in range(batches):
-        for _ in range(runs):
-            for i, command in enumerate((a, b)):
-                total[i] += usage(command)[0]
+    for _ in range(runs):
+        for i, command in enumerate((a, b)):
+            total[i] += usage(command)[0]
     return total[0] / total[1]
 
 
@@ -94,10 +92,10 @@ scale = 1 if not quick else 4
 job = lambda data: [tool, fields, data, result]
 print("figure                                                      ratio")
 print("whole run, 1 KiB data file, against the floor program       %6.2fx" %
-      ratio(job(small), [floor, fields, small, result], 20 // scale, 50))
+      ratio(job(small), [floor, fields, small, result], (20 // scale) * 50))
 print("whole run, 32 KiB data file, against the floor program      %6.2fx" %
-      ratio(job(picture), [floor, fields, picture, result], 20 // scale, 25))
-speedup = 1 / ratio(job(big), [transcription, big], 10 // scale, 1)
+      ratio(job(picture), [floor, fields, picture, result], (20 // scale) * 25))
+speedup = 1 / ratio(job(big), [transcription, big], 10 // scale)
 print("digest throughput, the tool, against the plain transcription %6.2fx faster" % speedup)
 # avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:
 # the word operations as written, the build of every other processor.
@@ -108,12 +106,12 @@ for build_name in ("avx2", "sse4.1", "sse2", "portable"):
         continue
     print("digest throughput, %-8s build, against the transcription %6.2fx faster" %
           (build_name, 1 / ratio([digest_with, build_name, big], [transcription, big],
-                                 10 // scale, 1)))
+                                 10 // scale)))
 print("32 KiB descriptor job, against the openssl/base64 pipeline %6.2fx" %
-      ratio(job(picture), ["sh", pipeline, fields, picture, result], 10 // scale, 10))
+      ratio(job(picture), ["sh", pipeline, fields, picture, result], (10 // scale) * 10))
 if shutil.which("sha1sum"):
     print("32 KiB descriptor job, against sha1sum of the file          %6.2fx" %
-          ratio(job(picture), ["sha1sum", picture], 10 // scale, 10))
+          ratio(job(picture), ["sha1sum", picture], (10 // scale) * 10))
 # Peak memory through fork and exec: a child spawned with vfork would report this
 # process's own peak if it were higher.
 pid = os.spawnv(os.P_NOWAIT, tool, job(huge))
