@@ -2,6 +2,9 @@
 #include "Module1.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "ByteString.h"
 #include "Module2.h"
@@ -17,9 +20,30 @@ constexpr std::size_t kFieldText = 0, kInputPath = 1, kOutputPath = 2;
 constexpr std::string_view kDataDigestTag = "SHA1D";
 constexpr std::string_view kLineEnd = "\r\n";
 
-// DigestBase64: the base64 text of the SHA-1 digest of bytes, one unbroken line.
-std::string DigestBase64(const ByteString& bytes) {
-  return Base64Encode(HexToBytes(Sha1Hex(bytes)), 0);
+// DigestBase64: the base64 text of a SHA-1 digest given as hexadecimal digits, one
+// unbroken line.
+std::string DigestBase64(const std::string& hex) { return Base64Encode(HexToBytes(hex), 0); }
+
+// DataFileDigest: DigestBase64 of the data file's content, digested as it is read,
+// so that only one chunk of it is ever held.
+std::string DataFileDigest(const std::string& path) {
+  Sha1Digest digest = Sha1Begin(FastestSha1Build());
+  ReadOrdinaryFile(path, [&digest](const std::uint8_t* bytes, std::size_t count) {
+    Sha1Add(digest, bytes, count);
+  });
+  return DigestBase64(Sha1Finish(digest));
+}
+
+// ChecksumText: the fields, the tag and the data digest, as they are hashed.
+ByteString ChecksumText(const std::string& fields, const std::string& dataDigest) {
+  try {
+    ByteString text = BytesOf(fields);
+    text.insert(text.end(), kDataDigestTag.begin(), kDataDigestTag.end());
+    text.insert(text.end(), dataDigest.begin(), dataDigest.end());
+    return text;
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error("cannot build the checksum text: out of memory");
+  }
 }
 
 // IsUsableArgument: non-empty, and free of the delimiter that a command-line text
@@ -35,12 +59,10 @@ bool Main(std::vector<std::string> arguments) {
   if (!std::all_of(arguments.begin(), arguments.end(), IsUsableArgument)) return false;
   if (!FileExists(arguments[kInputPath])) return false;
 
-  // The content is released, and the data file closed, before the result is written.
-  const std::string dataDigest = DigestBase64(ReadOrdinaryFile(arguments[kInputPath]));
-  std::string& fields = arguments[kFieldText];
-  fields += kDataDigestTag;
-  fields += dataDigest;
-  const std::string checksum = DigestBase64(BytesOf(fields));
+  // The data file is closed before the result is written.
+  const std::string dataDigest = DataFileDigest(arguments[kInputPath]);
+  const std::string checksum =
+      DigestBase64(Sha1Hex(ChecksumText(arguments[kFieldText], dataDigest)));
 
   std::string result = dataDigest;
   result += kLineEnd;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Module4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 #include <stdexcept>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -14,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kBlockBytes = 64;
+constexpr std::size_t kBlockBytes = kSha1BlockBytes;
 constexpr std::size_t kLengthBytes = 8;  // the message length in bits, big-endian
 constexpr std::size_t kScheduleWords = 80;
 constexpr std::size_t kChainWords = 5;
@@ -28,8 +30,9 @@ constexpr std::int16_t kScheduleRotation = 1;
 constexpr std::int16_t kRoundRotationA = 5;
 constexpr std::int16_t kRoundRotationB = 30;
 
-using ChainingValues = std::array<Word32, kChainWords>;
-using RoundConstants = std::array<Word32, 4>;
+using ChainingValues = decltype(Sha1Digest::h);
+using RoundConstants = decltype(Sha1Digest::k);
+static_assert(std::tuple_size_v<ChainingValues> == kChainWords);
 
 // Each build of the compression inlines every call, however deep, so that the word
 // operations are compiled into it for its instruction set.
@@ -486,37 +489,69 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValue
 
 }  // namespace
 
-std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
+Sha1Digest Sha1Begin(Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
-  // The constants are kept as the texts FIPS 180-4 prints and converted on every call.
-  const RoundConstants k = {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
-                            HexToWord("CA62C1D6")};
-  ChainingValues h = {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
-                      HexToWord("10325476"), HexToWord("C3D2E1F0")};
+  // The constants are kept as the texts FIPS 180-4 prints and converted for every
+  // message.
+  return Sha1Digest{build,
+                    {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
+                     HexToWord("10325476"), HexToWord("C3D2E1F0")},
+                    {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
+                     HexToWord("CA62C1D6")},
+                    {},
+                    0,
+                    0};
+}
 
-  // Whole blocks are digested where they lie; only the tail is copied, into one or
-  // two blocks that receive the padding: the 0x80 marker, zeros, and the length in
-  // bits as eight big-endian bytes, so that the padded length is a multiple of 64.
-  const std::size_t length = message.size();
-  const std::size_t whole = length / kBlockBytes;
-  CompressBlocks(message.data(), whole, h, k, build);
+void Sha1Add(Sha1Digest& digest, const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0) return;  // bytes may then be null
+  digest.length += count;
+  if (digest.pendingBytes > 0) {
+    const std::size_t taken = std::min(count, kBlockBytes - digest.pendingBytes);
+    std::memcpy(digest.pending.data() + digest.pendingBytes, bytes, taken);
+    digest.pendingBytes += taken;
+    bytes += taken;
+    count -= taken;
+    if (digest.pendingBytes < kBlockBytes) return;
+    CompressBlocks(digest.pending.data(), 1, digest.h, digest.k, digest.build);
+    digest.pendingBytes = 0;
+  }
+  // Whole blocks are digested where they lie; only the tail is kept.
+  const std::size_t whole = count / kBlockBytes;
+  CompressBlocks(bytes, whole, digest.h, digest.k, digest.build);
+  const std::size_t rest = count % kBlockBytes;
+  if (rest > 0) std::memcpy(digest.pending.data(), bytes + whole * kBlockBytes, rest);
+  digest.pendingBytes = rest;
+}
 
-  const std::size_t rest = length % kBlockBytes;
+std::string Sha1Finish(Sha1Digest& digest) {
+  // The tail goes into one or two blocks that receive the padding: the 0x80 marker,
+  // zeros, and the length in bits as eight big-endian bytes, so that the padded
+  // length is a multiple of 64.
+  const std::size_t rest = digest.pendingBytes;
   std::array<std::uint8_t, 2 * kBlockBytes> tail{};
   const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kBlockBytes ? 1 : 2;
   const std::size_t tailBytes = tailBlocks * kBlockBytes;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = message[whole * kBlockBytes + i];
+  std::memcpy(tail.data(), digest.pending.data(), rest);
   tail[rest] = kPadMarker;
-  const std::uint64_t bits = static_cast<std::uint64_t>(length) * 8u;
+  // Modulo 2^64, as FIPS 180-4 counts the length.
+  const std::uint64_t bits = digest.length * 8u;
   for (std::size_t i = 0; i < kLengthBytes; ++i) {
     tail[tailBytes - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
   }
-  CompressBlocks(tail.data(), tailBlocks, h, k, build);
+  CompressBlocks(tail.data(), tailBlocks, digest.h, digest.k, digest.build);
+  digest.pendingBytes = 0;
 
   std::string hex;
   hex.reserve(kSha1HexChars);
-  for (const Word32& word : h) hex += WordToHex(word);
+  for (const Word32& word : digest.h) hex += WordToHex(word);
   return hex;
+}
+
+std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
+  Sha1Digest digest = Sha1Begin(build);
+  Sha1Add(digest, message.data(), message.size());
+  return Sha1Finish(digest);
 }
 
 Word32 HexToWord(std::string_view text) {

@@ -32,6 +32,8 @@ using Word32 = std::array<std::uint8_t, 4>;
 inline constexpr int kWordBytes = 4;
 inline constexpr int kWordBits = 32;
 inline constexpr std::size_t kSha1HexChars = 40;
+// SHA-1 digests its message in blocks of 64 bytes.
+inline constexpr std::size_t kSha1BlockBytes = 64;
 
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
 OBJDIGEST_INLINE Word32 WordAnd(const Word32& x, const Word32& y) {
@@ -149,6 +151,33 @@ Sha1Build FastestSha1Build();
 // Sha1HexWith: the digest computed with build, which must run here (else
 // std::invalid_argument), so that tests can hold every build against the others.
 std::string Sha1HexWith(const ByteString& message, Sha1Build build);
+
+// Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
+// one message: the chaining values H0 to H4, the round constants, the bytes that do
+// not yet fill a block, and the message length so far in bytes (64 bits wide, so
+// that no 32-bit count wraps on a message of 4 GiB or more).
+struct Sha1Digest {
+  Sha1Build build;
+  std::array<Word32, 5> h;
+  std::array<Word32, 4> k;
+  std::array<std::uint8_t, kSha1BlockBytes> pending;
+  std::size_t pendingBytes;
+  std::uint64_t length;
+};
+
+// Sha1Begin: a digest of the empty message so far, computed with build, which must
+// run here (else std::invalid_argument). The constants are converted from their
+// texts here, once per message.
+Sha1Digest Sha1Begin(Sha1Build build);
+
+// Sha1Add: count more bytes of the message. Whole blocks go straight to the
+// compression; only a block's incomplete tail is kept in the digest.
+void Sha1Add(Sha1Digest& digest, const std::uint8_t* bytes, std::size_t count);
+
+// Sha1Finish: the padding (the 0x80 marker, zeros, and the length in bits as eight
+// big-endian bytes) and the digest as 40 uppercase hexadecimal digits. The digest
+// is used up: begin a new one for another message.
+std::string Sha1Finish(Sha1Digest& digest);
 
 // Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
 // with the fastest build of the compression that this processor runs.

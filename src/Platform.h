@@ -5,11 +5,13 @@
 // The few operating-system services the tool needs, with one implementation per
 // system: PlatformPosix.cpp and PlatformWindows.cpp.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ByteString.h"
 
 // PrepareProcess: process-wide settings made before anything else runs. On POSIX
 // systems SIGPIPE and SIGXFSZ are ignored, so that a reader of standard error that has
@@ -30,11 +32,24 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // the like never count. May throw on a failed lookup; FileExists answers false then.
 bool FindOrdinaryFile(const std::string& path);
 
-// ReadOrdinaryFile: every byte of the file at path, read in binary as many bytes as
-// its length says. The open never blocks (a FIFO or a device in the file's place is
-// no reason to wait), and an open file that is not an ordinary file is a failure, as
-// is one that gives fewer bytes than its length. The file is closed on return.
-ByteString ReadOrdinaryFile(const std::string& path);
+// The data file is read in chunks of this many bytes, a whole number of SHA-1
+// blocks, so that memory stays the same for a file of any size.
+inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 18;
+
+// FileChunkSink: takes each chunk of a file as it is read, in order.
+using FileChunkSink = std::function<void(const std::uint8_t* bytes, std::size_t count)>;
+
+// ReadOrdinaryFile: every byte of the file at path, read in binary from its start to
+// its end and handed to take in chunks of at most kReadChunkBytes. The open never
+// blocks (a FIFO or a device in the file's place is no reason to wait), and an open
+// file that is not an ordinary file is a failure. The file's size, modification time
+// and change time are taken before the first read and after the last; if any of them
+// differs, the file changed while it was read, a failure. A file that reports a size
+// and gives fewer bytes is a failure ("the file became shorter"), except where the
+// file system reports sizes that its files do not hold (procfs and sysfs on Linux)
+// and for a reported size of 0: there the bytes read to the end stand. Every failure
+// names the path, one to allocate the chunk included; the file is closed on return.
+void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take);
 
 // WriteNewFile: creates or truncates the file at path and writes bytes to it with the
 // system's own calls; a failure of the open, of any write or of the close is thrown.

@@ -4,12 +4,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "Failure.h"
@@ -26,6 +32,38 @@ constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 bool IsOrdinaryFile(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// StatusOf: fstat of an open file; a failure names the path.
+struct stat StatusOf(int fd, const std::string& path) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    const int error = errno;
+    throw FileFailure(error, "cannot query the length of", path);
+  }
+  return status;
+}
+
+// SameSizeAndTimes: whether two looks at one open file agree on its size and on its
+// modification and change times, to the nanosecond.
+bool SameSizeAndTimes(const struct stat& x, const struct stat& y) {
+  return x.st_size == y.st_size && x.st_mtim.tv_sec == y.st_mtim.tv_sec &&
+         x.st_mtim.tv_nsec == y.st_mtim.tv_nsec && x.st_ctim.tv_sec == y.st_ctim.tv_sec &&
+         x.st_ctim.tv_nsec == y.st_ctim.tv_nsec;
+}
+
+// ReportsSizesItDoesNotHold: whether the open file lies on a file system whose files
+// report a size that is no promise of their content: Linux's procfs and sysfs, where
+// a file may report 4096 bytes and hold 5.
+bool ReportsSizesItDoesNotHold(int fd) {
+#if defined(__linux__)
+  struct statfs system {};
+  return ::fstatfs(fd, &system) == 0 &&
+         (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC);
+#else
+  static_cast<void>(fd);
+  return false;
+#endif
 }
 
 // Descriptor: an open file descriptor, closed when it goes out of scope (where a
@@ -78,7 +116,7 @@ bool FindOrdinaryFile(const std::string& path) {
   return false;
 }
 
-ByteString ReadOrdinaryFile(const std::string& path) {
+void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   // O_NONBLOCK: opening a FIFO, or a device that waits for a carrier, returns at once;
   // on an ordinary file it changes nothing.
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -86,31 +124,37 @@ ByteString ReadOrdinaryFile(const std::string& path) {
     const int error = errno;
     throw FileFailure(error, "cannot open", path);
   }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) {
-    const int error = errno;
-    throw FileFailure(error, "cannot query the length of", path);
-  }
+  const struct stat before = StatusOf(file.get(), path);
   // Checked on what was opened, not on what the search found, which may since have
   // been replaced.
-  if (!S_ISREG(status.st_mode)) throw FileFailure("cannot read", path, "not an ordinary file");
+  if (!S_ISREG(before.st_mode)) throw FileFailure("cannot read", path, "not an ordinary file");
 
-  ByteString content;
-  const auto length = static_cast<std::uint64_t>(status.st_size);
-  if (length > content.max_size()) throw FileFailure(EFBIG, "cannot read", path);
-  content.resize(static_cast<std::size_t>(length));
-  for (std::size_t done = 0; done < content.size();) {
-    const std::size_t want = std::min(kTransferChunk, content.size() - done);
-    const ssize_t got = ::read(file.get(), content.data() + done, want);
+  std::unique_ptr<std::uint8_t[]> chunk;
+  try {
+    chunk.reset(new std::uint8_t[kReadChunkBytes]);
+  } catch (const std::bad_alloc&) {
+    throw FileFailure("cannot read", path, "out of memory");
+  }
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(file.get(), chunk.get(), kReadChunkBytes);
     if (got < 0) {
       const int error = errno;
       if (error == EINTR) continue;
       throw FileFailure(error, "cannot read", path);
     }
-    if (got == 0) throw FileFailure("cannot read", path, "the file became shorter");
-    done += static_cast<std::size_t>(got);
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    take(chunk.get(), static_cast<std::size_t>(got));
   }
-  return content;
+
+  if (!SameSizeAndTimes(before, StatusOf(file.get(), path))) {
+    throw FileFailure("cannot read", path, "the file changed while it was read");
+  }
+  const auto size = static_cast<std::uint64_t>(before.st_size);
+  if (total < size && !ReportsSizesItDoesNotHold(file.get())) {
+    throw FileFailure("cannot read", path, "the file became shorter");
+  }
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {

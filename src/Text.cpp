@@ -120,10 +120,18 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 std::string QuotedPath(std::string_view path) {
+  const auto appendEscape = [](std::uint8_t byte, std::string& out) {
+    out += "\\x";
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0x0F];
+  };
   std::string quoted = "'";
-  for (const char c : path) {
+  for (std::size_t at = 0; at < path.size();) {
+    const char c = path[at];
     const auto byte = static_cast<std::uint8_t>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
+    const std::size_t length = Utf8CharLength(path, at);
+    if (c == '\\' || c == '\'') {
+      quoted += '\\';
       quoted += c;
     } else if (c == '\n') {
       quoted += "\\n";
@@ -131,11 +139,17 @@ std::string QuotedPath(std::string_view path) {
       quoted += "\\r";
     } else if (c == '\t') {
       quoted += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && length == 1)) {
+      // A C0 control, DEL, or a byte that is not part of well-formed UTF-8.
+      appendEscape(byte, quoted);
+    } else if (byte == 0xC2 && ByteAt(path, at + 1) < 0xA0) {
+      // A C1 control, U+0080 to U+009F: each byte of its UTF-8 form.
+      appendEscape(byte, quoted);
+      appendEscape(ByteAt(path, at + 1), quoted);
     } else {
-      quoted += "\\x";
-      quoted += kHexDigits[byte >> 4];
-      quoted += kHexDigits[byte & 0x0F];
+      quoted.append(path.substr(at, length));
     }
+    at += length;
   }
   quoted += '\'';
   return quoted;

@@ -24,10 +24,12 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // sequence cut short, becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
-// QuotedPath: path in single quotation marks for a failure report. Control
-// characters (bytes below 0x20, and 0x7F) appear escaped, as \n, \r, \t or \xHH, so
-// that a report stays one line and sends nothing to a terminal raw; every other byte
-// is kept as it is.
+// QuotedPath: path in single quotation marks for a failure report, written so that
+// the report stays one line, reads one way only and sends nothing to a terminal raw:
+// a backslash becomes \\ and a quotation mark \'; C0 controls and DEL become \n,
+// \r, \t or \xHH; a C1 control (U+0080 to U+009F) becomes the \xHH of each byte of
+// its UTF-8 form, and a byte that is not part of well-formed UTF-8 its own \xHH.
+// Every other character is kept as it is.
 std::string QuotedPath(std::string_view path);
 
 #endif  // OBJDIGEST_TEXT_H_

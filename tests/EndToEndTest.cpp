@@ -315,24 +315,22 @@ TEST_F(EndToEnd, ADataPathThatOpensSomethingElseIsAFailure) {
   }
 }
 
-// A file in /sys reports a length of one page and gives fewer bytes.
-TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsLengthIsAFailure) {
-  std::string shorter;
-  for (const char* candidate :
-       {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
-        "/sys/kernel/profiling", "/sys/power/state"}) {
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error) && fs::file_size(candidate, error) == 4096 &&
-        !ReadFileText(candidate).empty() && ReadFileText(candidate).size() < 4096) {
-      shorter = candidate;
-      break;
-    }
+// Files in /proc report a size of 0 and files in /sys one of a page, whatever they
+// hold: their content is every byte that they give, to their end.
+TEST_F(EndToEnd, ProcAndSysFilesDigestTheirContent) {
+  int tried = 0;
+  for (const char* candidate : {"/proc/version", "/proc/sys/kernel/ostype", "/proc/cmdline",
+                                "/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(candidate);
+    const std::string content = ReadFileText(candidate);
+    if (content.empty()) continue;
+    ++tried;
+    const Outcome run = Start({"f", candidate, Path("result.txt")});
+    EXPECT_EQ(run.status, kWritten);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFileText(Path("result.txt")), ExpectedResult("f", BytesOf(content)));
   }
-  if (shorter.empty()) GTEST_SKIP() << "no file here reports more bytes than it gives";
-  const Outcome run = Start({"f", shorter, Path("result.txt")});
-  EXPECT_EQ(run.status, kFailure);
-  EXPECT_EQ(run.err, "objdigest: cannot read '" + shorter + "': the file became shorter\n");
-  EXPECT_FALSE(fs::exists(Path("result.txt")));
+  if (tried == 0) GTEST_SKIP() << "no /proc or /sys file to read here";
 }
 
 // A failed write is a failure report and status 2, never death by a signal.

@@ -84,19 +84,30 @@ TEST(Utf8ToUtf16, ABrokenSequenceBecomesTheReplacementCharacter) {
   EXPECT_TRUE(Utf8ToUtf16("\xE2\x82") == u"\uFFFD\uFFFD");
 }
 
-TEST(QuotedPath, EscapesControlCharactersOnly) {
+// Every report reads one way only: no two paths give the same quoted text, and
+// nothing in it starts a terminal sequence.
+TEST(QuotedPath, EscapesWhatCouldForgeOrControlAReport) {
   struct Case {
     std::string_view path, quoted;
   };
-  constexpr std::array<Case, 6> kCases{{
+  constexpr std::array<Case, 13> kCases{{
       {"out/result.txt", "'out/result.txt'"},
       {"two\nlines", "'two\\nlines'"},
+      {"two\\nlines", "'two\\\\nlines'"},  // a backslash and an n, not a line feed
       {"\r\t", "'\\r\\t'"},
       {"\x1B[31mred", "'\\x1B[31mred'"},
       {std::string_view("nul\0\x7F", 5), "'nul\\x00\\x7F'"},
-      {"caf\xC3\xA9 'q' \\ \xFF", "'caf\xC3\xA9 'q' \\ \xFF'"},
+      {"nodir/x': Permission denied", "'nodir/x\\': Permission denied'"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "'caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80'"},
+      {"csi\xC2\x9B" "2J", "'csi\\xC2\\x9B2J'"},  // U+009B, a C1 control
+      {"nel\xC2\x85", "'nel\\xC2\\x85'"},          // U+0085
+      {"\xC2\xA0nbsp", "'\xC2\xA0nbsp'"},           // U+00A0 is no control
+      {"lone\x9B" "2J", "'lone\\x9B2J'"},           // a byte outside any sequence
+      {"cut\xC3 \xFF \xED\xA0\x80", "'cut\\xC3 \\xFF \\xED\\xA0\\x80'"},
   }};
-  for (const Case& c : kCases) EXPECT_EQ(QuotedPath(c.path), c.quoted);
+  for (const Case& c : kCases) {
+    EXPECT_EQ(QuotedPath(c.path), c.quoted) << testing::PrintToString(c.path);
+  }
 }
 
 }  // namespace
