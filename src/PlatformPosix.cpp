@@ -158,10 +158,20 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {
-  Descriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+  // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of waiting for
+  // one; the flag is cleared before writing, so that a FIFO with a slow reader or a
+  // device gets every byte.
+  Descriptor file(::open(path.c_str(),
+                         O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (file.get() < 0) {
     const int error = errno;
+    if (error == ENXIO) throw FileFailure("cannot create", path, "the FIFO has no reader");
     throw FileFailure(error, "cannot create", path);
+  }
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    throw FileFailure(error, "cannot write", path);
   }
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t want = std::min(kTransferChunk, bytes.size() - done);
@@ -171,6 +181,8 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
       if (error == EINTR) continue;
       throw FileFailure(error, "cannot write", path);
     }
+    // Asked again, it would most likely answer 0 again: a failure, not a loop.
+    if (put == 0) throw FileFailure("cannot write", path, "the write made no progress");
     done += static_cast<std::size_t>(put);
   }
   // Some file systems report a failed write-back only at the close.

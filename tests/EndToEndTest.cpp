@@ -54,7 +54,12 @@ class EndToEnd : public ::testing::Test {
                 const std::vector<std::string>& launcher = {}, bool brokenErrorPipe = false) const {
     const std::string outPath = Path("stdout.log"), errPath = Path("stderr.log");
     int errorPipe[2] = {-1, -1};
-    if (brokenErrorPipe && ::pipe(errorPipe) != 0) return {-1, "", "pipe failed"};
+    if (brokenErrorPipe) {
+      if (::pipe(errorPipe) != 0) return {-1, "", "pipe failed"};
+      // The reader is gone before the tool starts, so that its report cannot reach a
+      // reader however early it comes.
+      ::close(errorPipe[0]);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -62,7 +67,6 @@ class EndToEnd : public ::testing::Test {
                                      0600);
     if (brokenErrorPipe) {
       posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
-      posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
       posix_spawn_file_actions_addclose(&actions, errorPipe[1]);
     } else {
       posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -81,7 +85,7 @@ class EndToEnd : public ::testing::Test {
     std::vector<char*> argv;
     for (const std::string& word : launcher) argv.push_back(const_cast<char*>(word.c_str()));
     for (const std::string& word : emulator_) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(const_cast<char*>(OBJDIGEST_EXE));
+    argv.push_back(const_cast<char*>(tool_.c_str()));
     for (const std::string& argument : arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -90,10 +94,7 @@ class EndToEnd : public ::testing::Test {
     const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (brokenErrorPipe) {
-      ::close(errorPipe[0]);
-      ::close(errorPipe[1]);
-    }
+    if (brokenErrorPipe) ::close(errorPipe[1]);
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
@@ -113,6 +114,8 @@ class EndToEnd : public ::testing::Test {
   }
 
   fs::path dir_;
+  // The program that Start runs.
+  std::string tool_ = OBJDIGEST_EXE;
   // The command that runs the tool's binary on a cross target (empty natively), one
   // word per '|'.
   const std::vector<std::string> emulator_ = [] {
@@ -235,13 +238,26 @@ TEST_F(EndToEnd, FailuresReportOneLineAndExitWithTwo) {
 }
 
 TEST_F(EndToEnd, UnreadableDataFileIsAFailure) {
-  // Root reads every file, so as root the tool runs as nobody for this test.
+  // Root reads every file, so as root the tool runs as nobody for this test: from a
+  // copy in the test's directory, which nobody may enter and write, wherever the
+  // build tree lies.
   std::vector<std::string> launcher;
   if (::geteuid() == 0) {
     launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-    if (!fs::exists(launcher[0]) || Start({}, launcher).status != kQuiet) {
-      GTEST_SKIP() << "cannot run the tool as another user here";
-    }
+    if (!fs::exists(launcher[0])) GTEST_SKIP() << "no setpriv here to run the tool as nobody";
+    constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read |
+                                    fs::perms::others_read;
+    fs::permissions(dir_, fs::perms::all);
+    fs::copy_file(OBJDIGEST_EXE, Path("objdigest"));
+    fs::permissions(Path("objdigest"), kReadable | fs::perms::owner_exec |
+                                           fs::perms::group_exec | fs::perms::others_exec);
+    tool_ = Path("objdigest");
+    // The probe is a real run as nobody, one that must write its result.
+    WriteFileBytes(Path("open.bin"), "open");
+    fs::permissions(Path("open.bin"), kReadable);
+    const Outcome probe = Start({"f", Path("open.bin"), Path("probe.txt")}, launcher);
+    ASSERT_EQ(probe.status, kWritten) << "the tool does not run as nobody here: " << probe.err;
+    ASSERT_EQ(ReadFileText(Path("probe.txt")), ExpectedResult("f", BytesOf("open")));
   }
   WriteFileBytes(Path("secret.bin"), "secret");
   fs::permissions(Path("secret.bin"), fs::perms::none);
@@ -343,6 +359,49 @@ TEST_F(EndToEnd, WritesThatRaiseSignalsAreOrdinaryFailures) {
   // The limit holds for the report to stderr.log too, so the status alone tells.
   EXPECT_EQ(run.status, kFailure) << "a result file past the file-size limit";
   EXPECT_EQ(ReadFileText(Path("result.txt")), "");
+}
+
+// The result path never makes the tool wait: a FIFO without a reader is a failure
+// at once, one with a reader gets the 60 bytes, and so does a pipe named as a path.
+TEST_F(EndToEnd, AResultFifoIsWrittenOnlyWhenItHasAReader) {
+  WriteFileBytes(Path("data.bin"), "data");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  Outcome run = Start({"f", Path("data.bin"), Path("fifo")});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err, "objdigest: cannot create '" + Path("fifo") + "': the FIFO has no reader\n");
+
+  const int reader = ::open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  run = Start({"f", Path("data.bin"), Path("fifo")});
+  EXPECT_EQ(run.status, kWritten);
+  EXPECT_EQ(run.err, "");
+  std::array<char, 128> got{};
+  const ssize_t size = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  EXPECT_EQ(std::string(got.data(), size > 0 ? static_cast<std::size_t>(size) : 0),
+            ExpectedResult("f", BytesOf("data")));
+
+  // objdigest F d >(cat): the last argument is a pipe's /dev/fd name.
+  run = Start({"f", Path("data.bin"), Path("piped.txt")},
+              {"/bin/bash", "-c",
+               "out=${@: -1}; \"$0\" \"${@:1:$#-1}\" >(cat >\"$out.part\"; mv \"$out.part\" "
+               "\"$out\"); status=$?; wait $!; exit $status"});
+  EXPECT_EQ(run.status, kWritten);
+  EXPECT_EQ(ReadFileText(Path("piped.txt")), ExpectedResult("f", BytesOf("data")));
+}
+
+// A write that moves no byte is a failure at once, not a reason to ask again.
+TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
+  if (!emulator_.empty()) GTEST_SKIP() << "strace would trace the emulator's writes";
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a write return 0";
+  WriteFileBytes(Path("data.bin"), "data");
+  // The tool's first write is the result's; its report is the second.
+  const Outcome run =
+      Start({"f", Path("data.bin"), Path("result.txt")},
+            {"/usr/bin/strace", "-o", "/dev/null", "-e", "inject=write:retval=0:when=1"});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err,
+            "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
 }
 
 // A report stays one line, and a path's control characters reach no terminal raw.
