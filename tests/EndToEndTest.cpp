@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -36,6 +41,7 @@ constexpr auto kPatience = std::chrono::seconds(30);
 struct Outcome {
   int status;
   std::string out, err;
+  long peakKiB = 0;  // the tool's own peak resident memory (ru_maxrss)
 };
 
 class EndToEnd : public ::testing::Test {
@@ -98,7 +104,8 @@ class EndToEnd : public ::testing::Test {
     if (spawned != 0) return {-1, "", "spawn failed"};
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
@@ -107,7 +114,7 @@ class EndToEnd : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     Outcome run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-                ReadFileText(outPath), ReadFileText(errPath)};
+                ReadFileText(outPath), ReadFileText(errPath), usage.ru_maxrss};
     fs::remove(outPath);
     fs::remove(errPath);
     return run;
@@ -402,6 +409,113 @@ TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
+}
+
+// SparseFile: a file of `size` zero bytes that takes no room on disk.
+void SparseFile(const std::string& path, std::uintmax_t size) {
+  WriteFileBytes(path, "");
+  fs::resize_file(path, size);
+}
+
+// OracleResultOfZeros: ExpectedResult for a data file of `size` zero bytes, from
+// libcrypto fed a chunk at a time.
+std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
+  const std::array<unsigned char, 1 << 16> zeros{};
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+  for (std::uintmax_t left = size; left > 0;) {
+    const std::size_t part = static_cast<std::size_t>(std::min<std::uintmax_t>(left, zeros.size()));
+    EVP_DigestUpdate(context, zeros.data(), part);
+    left -= part;
+  }
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context, digest.data(), &length);
+  EVP_MD_CTX_free(context);
+  const std::string dataDigest = testsupport::OracleBase64(ByteString(digest.data(), digest.data() + length));
+  return dataDigest + "\r\n" +
+         testsupport::OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
+         "\r\n";
+}
+
+// Whether the tests run under a sanitizer, whose shadow memory makes the tool's
+// memory figures meaningless.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+    __has_feature(address_sanitizer);
+#else
+    false;
+#endif
+
+// The data file is digested as it is read: a large file needs no more memory than a
+// one-byte file.
+TEST_F(EndToEnd, MemoryStaysTheSameForAnyFileSize) {
+  if (!emulator_.empty() || kSanitized) {
+    GTEST_SKIP() << "the tool's own memory is not what an emulator or a sanitizer reports";
+  }
+  constexpr std::uintmax_t kLarge = std::uintmax_t{64} << 20;
+  constexpr long kSlackKiB = 1024;
+  WriteFileBytes(Path("small.bin"), "s");
+  SparseFile(Path("large.bin"), kLarge);
+  const Outcome small = Start({"f", Path("small.bin"), Path("small.txt")});
+  const Outcome large = Start({"f", Path("large.bin"), Path("large.txt")});
+  ASSERT_EQ(small.status, kWritten);
+  ASSERT_EQ(large.status, kWritten);
+  EXPECT_EQ(ReadFileText(Path("large.txt")), OracleResultOfZeros("f", kLarge));
+  std::printf("peak memory: %ld KiB for 1 byte, %ld KiB for 64 MiB\n", small.peakKiB,
+              large.peakKiB);
+  EXPECT_LE(large.peakKiB, small.peakKiB + kSlackKiB);
+}
+
+// MemoryCgroup: a new memory cgroup limited to limitBytes, for a launcher to move
+// the tool into; empty where this machine lets no test make one (cgroup v1 or v2,
+// as root). Removed by RemoveCgroup once the run is over.
+std::string MemoryCgroup(const std::string& name, std::uintmax_t limitBytes) {
+  struct Hierarchy {
+    const char* root;
+    const char* limitFile;
+  };
+  for (const Hierarchy h : {Hierarchy{"/sys/fs/cgroup/memory", "memory.limit_in_bytes"},
+                            Hierarchy{"/sys/fs/cgroup", "memory.max"}}) {
+    std::error_code error;
+    const fs::path group = fs::path(h.root) / name;
+    if (!fs::exists(fs::path(h.root) / "cgroup.procs", error) || !fs::create_directory(group, error)) {
+      continue;
+    }
+    std::ofstream limit(group / h.limitFile);
+    limit << limitBytes << std::flush;
+    if (limit) return group.string();
+    fs::remove(group, error);
+  }
+  return {};
+}
+
+// A data file far larger than the memory a run may take digests exactly, under an
+// address-space limit and under a memory cgroup's limit.
+TEST_F(EndToEnd, ALargeFileDigestsUnderAMemoryLimit) {
+  if (!emulator_.empty() || kSanitized) {
+    GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limit";
+  }
+  constexpr std::uintmax_t kLarge = std::uintmax_t{512} << 20;
+  SparseFile(Path("large.bin"), kLarge);
+  const std::string expected = OracleResultOfZeros("f", kLarge);
+  Outcome run = Start({"f", Path("large.bin"), Path("result.txt")},
+                      {"/bin/sh", "-c", "ulimit -v 65536 && exec \"$0\" \"$@\""});
+  EXPECT_EQ(run.status, kWritten) << run.err;
+  EXPECT_EQ(ReadFileText(Path("result.txt")), expected);
+
+  const std::string group =
+      MemoryCgroup("objdigest-test-" + std::to_string(::getpid()), std::uintmax_t{32} << 20);
+  if (group.empty()) GTEST_SKIP() << "no memory cgroup can be made here";
+  fs::remove(Path("result.txt"));
+  run = Start({"f", Path("large.bin"), Path("result.txt")},
+              {"/bin/sh", "-c", "echo $$ >" + group + "/cgroup.procs && exec \"$0\" \"$@\""});
+  std::error_code error;
+  fs::remove(group, error);
+  EXPECT_EQ(run.status, kWritten) << run.err;
+  EXPECT_EQ(ReadFileText(Path("result.txt")), expected);
 }
 
 // A report stays one line, and a path's control characters reach no terminal raw.
