@@ -518,6 +518,28 @@ TEST_F(EndToEnd, ALargeFileDigestsUnderAMemoryLimit) {
   EXPECT_EQ(ReadFileText(Path("result.txt")), expected);
 }
 
+// Under a tightening address-space limit, the first run that no longer succeeds
+// fails to allocate the chunk it reads into, and says so naming the file, before
+// the limit is too tight for the process to start at all.
+TEST_F(EndToEnd, AFailureToAllocateNamesTheFile) {
+  if (!emulator_.empty() || kSanitized) {
+    GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limit";
+  }
+  constexpr long kStepKiB = 16;
+  WriteFileBytes(Path("data.bin"), "data");
+  for (long limit = 8192; limit > 0; limit -= kStepKiB) {
+    const Outcome run =
+        Start({"f", Path("data.bin"), Path("result.txt")},
+              {"/bin/sh", "-c", "ulimit -v " + std::to_string(limit) + " && exec \"$0\" \"$@\""});
+    if (run.status == kWritten) continue;
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.err, "objdigest: cannot read '" + Path("data.bin") + "': out of memory\n");
+    return;
+  }
+  ADD_FAILURE() << "every limit let the run succeed";
+}
+
 // A report stays one line, and a path's control characters reach no terminal raw.
 TEST_F(EndToEnd, AReportQuotesControlCharactersInPaths) {
   WriteFileBytes(Path("data.bin"), "data");
