@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-
 // PrepareProcess: process-wide settings made before anything else runs. On POSIX
 // systems SIGPIPE and SIGXFSZ are ignored, so that a reader of standard error that has
 // gone, or a result file past the file-size limit, is an ordinary failed write; on

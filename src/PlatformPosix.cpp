@@ -161,8 +161,8 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
   // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of waiting for
   // one; the flag is cleared before writing, so that a FIFO with a slow reader or a
   // device gets every byte.
-  Descriptor file(::open(path.c_str(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  Descriptor file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (file.get() < 0) {
     const int error = errno;
     if (error == ENXIO) throw FileFailure("cannot create", path, "the FIFO has no reader");

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -252,12 +252,12 @@ TEST_F(EndToEnd, UnreadableDataFileIsAFailure) {
   if (::geteuid() == 0) {
     launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     if (!fs::exists(launcher[0])) GTEST_SKIP() << "no setpriv here to run the tool as nobody";
-    constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read |
-                                    fs::perms::others_read;
+    constexpr fs::perms kReadable =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     fs::permissions(dir_, fs::perms::all);
     fs::copy_file(OBJDIGEST_EXE, Path("objdigest"));
-    fs::permissions(Path("objdigest"), kReadable | fs::perms::owner_exec |
-                                           fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(Path("objdigest"), kReadable | fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec);
     tool_ = Path("objdigest");
     // The probe is a real run as nobody, one that must write its result.
     WriteFileBytes(Path("open.bin"), "open");
@@ -342,8 +342,9 @@ TEST_F(EndToEnd, ADataPathThatOpensSomethingElseIsAFailure) {
 // hold: their content is every byte that they give, to their end.
 TEST_F(EndToEnd, ProcAndSysFilesDigestTheirContent) {
   int tried = 0;
-  for (const char* candidate : {"/proc/version", "/proc/sys/kernel/ostype", "/proc/cmdline",
-                                "/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+  for (const char* candidate :
+       {"/proc/version", "/proc/sys/kernel/ostype", "/proc/cmdline",
+        "/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
     SCOPED_TRACE(candidate);
     const std::string content = ReadFileText(candidate);
     if (content.empty()) continue;
@@ -402,10 +403,11 @@ TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
   if (!emulator_.empty()) GTEST_SKIP() << "strace would trace the emulator's writes";
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a write return 0";
   WriteFileBytes(Path("data.bin"), "data");
-  // The tool's first write is the result's; its report is the second.
-  const Outcome run =
-      Start({"f", Path("data.bin"), Path("result.txt")},
-            {"/usr/bin/strace", "-o", "/dev/null", "-e", "inject=write:retval=0:when=1"});
+  // The tool's first write is the result's; its report is the second. (Under
+  // AddressSanitizer the leak check, which cannot run under ptrace, is off.)
+  const Outcome run = Start({"f", Path("data.bin"), Path("result.txt")},
+                            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-o",
+                             "/dev/null", "-e", "inject=write:retval=0:when=1"});
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
@@ -432,7 +434,8 @@ std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
   unsigned int length = 0;
   EVP_DigestFinal_ex(context, digest.data(), &length);
   EVP_MD_CTX_free(context);
-  const std::string dataDigest = testsupport::OracleBase64(ByteString(digest.data(), digest.data() + length));
+  const std::string dataDigest =
+      testsupport::OracleBase64(ByteString(digest.data(), digest.data() + length));
   return dataDigest + "\r\n" +
          testsupport::OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
          "\r\n";
@@ -481,7 +484,8 @@ std::string MemoryCgroup(const std::string& name, std::uintmax_t limitBytes) {
                             Hierarchy{"/sys/fs/cgroup", "memory.max"}}) {
     std::error_code error;
     const fs::path group = fs::path(h.root) / name;
-    if (!fs::exists(fs::path(h.root) / "cgroup.procs", error) || !fs::create_directory(group, error)) {
+    if (!fs::exists(fs::path(h.root) / "cgroup.procs", error) ||
+        !fs::create_directory(group, error)) {
       continue;
     }
     std::ofstream limit(group / h.limitFile);

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,7 +119,8 @@ TEST_F(FileExistsTest, RelativePatternsSearchTheWorkingDirectory) {
 // ReadFileInChunks: the bytes that ReadOrdinaryFile hands over, each chunk checked,
 // with afterFirstChunk run once the first chunk has been taken: the seam through
 // which a test changes the file while it is being read.
-std::string ReadFileInChunks(const std::string& path, const std::function<void()>& afterFirstChunk = {}) {
+std::string ReadFileInChunks(const std::string& path,
+                             const std::function<void()>& afterFirstChunk = {}) {
   std::string content;
   int chunks = 0;
   ReadOrdinaryFile(path, [&](const std::uint8_t* bytes, std::size_t count) {

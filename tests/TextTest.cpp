@@ -99,10 +99,14 @@ TEST(QuotedPath, EscapesWhatCouldForgeOrControlAReport) {
       {std::string_view("nul\0\x7F", 5), "'nul\\x00\\x7F'"},
       {"nodir/x': Permission denied", "'nodir/x\\': Permission denied'"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "'caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80'"},
-      {"csi\xC2\x9B" "2J", "'csi\\xC2\\x9B2J'"},  // U+009B, a C1 control
-      {"nel\xC2\x85", "'nel\\xC2\\x85'"},          // U+0085
-      {"\xC2\xA0nbsp", "'\xC2\xA0nbsp'"},           // U+00A0 is no control
-      {"lone\x9B" "2J", "'lone\\x9B2J'"},           // a byte outside any sequence
+      {"csi\xC2\x9B"
+       "2J",
+       "'csi\\xC2\\x9B2J'"},               // U+009B, a C1 control
+      {"nel\xC2\x85", "'nel\\xC2\\x85'"},  // U+0085
+      {"\xC2\xA0nbsp", "'\xC2\xA0nbsp'"},  // U+00A0 is no control
+      {"lone\x9B"
+       "2J",
+       "'lone\\x9B2J'"},  // a byte outside any sequence
       {"cut\xC3 \xFF \xED\xA0\x80", "'cut\\xC3 \\xFF \\xED\\xA0\\x80'"},
   }};
   for (const Case& c : kCases) {
