@@ -16,8 +16,9 @@ inline constexpr std::string_view kArgumentDelimiter = "\" \"";
 // "SHA1D" and that first line, separated and ended by CR LF, to the result file and
 // returns true. Returns false, having touched no file, unless there are exactly three
 // arguments, each non-empty and none holding kArgumentDelimiter, and the data file is
-// found. Any other failure is thrown: std::system_error, or std::runtime_error for a
-// data file that is not an ordinary file or became shorter while it was read.
+// found. Any other failure is thrown, naming the file: std::system_error, or
+// std::runtime_error for a data file that is not an ordinary file, that became
+// shorter or changed while it was read, or for memory that ran out.
 bool Main(std::vector<std::string> arguments);
 
 #endif  // OBJDIGEST_MODULE1_H_
