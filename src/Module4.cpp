@@ -468,12 +468,31 @@ bool Runs(Sha1Build build) {
   return false;
 }
 #else
-bool Runs(Sha1Build build) { return build == Sha1Build::kPortable; }
+// Only the portable build exists here.
+bool Runs(Sha1Build build) {
+  switch (build) {
+    case Sha1Build::kPortable:
+      return true;
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      return false;
+  }
+  return false;
+}
 #endif
+
+// NotHere: for a build that this target does not have, which Sha1Begin and
+// NumberToWordWith refuse before any of it is reached.
+[[noreturn]] void NotHere() {
+  throw std::logic_error("a SHA-1 build that this target does not have");
+}
 
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValues& h,
                     const RoundConstants& k, Sha1Build build) {
   switch (build) {
+    case Sha1Build::kPortable:
+      return CompressBlocksPortable(blocks, count, h, k);
 #if defined(__GNUC__) && defined(__x86_64__)
     case Sha1Build::kSse2:
       return CompressBlocksSse2(blocks, count, h, k);
@@ -481,10 +500,14 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, ChainingValue
       return CompressBlocksSse41(blocks, count, h, k);
     case Sha1Build::kAvx2:
       return CompressBlocksAvx2(blocks, count, h, k);
+#else
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      NotHere();
 #endif
-    default:
-      return CompressBlocksPortable(blocks, count, h, k);
   }
+  NotHere();
 }
 
 }  // namespace
@@ -572,15 +595,16 @@ std::string WordToHex(const Word32& x) {
 
 const char* Sha1BuildName(Sha1Build build) {
   switch (build) {
+    case Sha1Build::kPortable:
+      return "portable";
     case Sha1Build::kSse2:
       return "sse2";
     case Sha1Build::kSse41:
       return "sse4.1";
     case Sha1Build::kAvx2:
       return "avx2";
-    default:
-      return "portable";
   }
+  return "unknown";
 }
 
 bool Sha1BuildRuns(Sha1Build build) { return Runs(build); }
@@ -597,6 +621,8 @@ std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, Fas
 Word32 NumberToWordWith(double p, Sha1Build build) {
   if (!Runs(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   switch (build) {
+    case Sha1Build::kPortable:
+      return NumberToWord(p);
 #if defined(__GNUC__) && defined(__x86_64__)
     case Sha1Build::kSse2:
       return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), 1.0));
@@ -604,8 +630,12 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
       return NumberToWordSse41(p);
     case Sha1Build::kAvx2:
       return NumberToWordAvx2(p);
+#else
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      NotHere();
 #endif
-    default:
-      return NumberToWord(p);
   }
+  NotHere();
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -124,11 +125,13 @@ class EndToEnd : public ::testing::Test {
   // The program that Start runs.
   std::string tool_ = OBJDIGEST_EXE;
   // The command that runs the tool's binary on a cross target (empty natively), one
-  // word per '|'.
+  // word per '|'; OBJDIGEST_TEST_EMULATOR, when set, replaces it (a processor model's
+  // pass starts the tool under that model).
   const std::vector<std::string> emulator_ = [] {
+    const char* given = std::getenv("OBJDIGEST_TEST_EMULATOR");
     std::vector<std::string> words;
     std::string word;
-    for (const char c : std::string_view(OBJDIGEST_EMULATOR)) {
+    for (const char c : std::string_view(given != nullptr ? given : OBJDIGEST_EMULATOR)) {
       if (c == '|') {
         words.push_back(std::move(word));
         word.clear();

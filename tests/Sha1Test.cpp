@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Module4.h"
@@ -63,6 +64,21 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
 #endif
   const ByteString message = testsupport::PatternBytes(1000);
   EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
+}
+
+// In a pass under a processor model, CI names the model (OBJDIGEST_CPU_MODEL) and the
+// build that the dispatcher must choose there (OBJDIGEST_EXPECTED_SHA1_BUILD). A pass
+// that names a model and no build fails, so that a pass cannot lose its check
+// unnoticed; natively, with neither given, there is nothing to hold the choice against.
+TEST(FastestSha1Build, IsTheBuildThatThisPassExpects) {
+  const char* model = std::getenv("OBJDIGEST_CPU_MODEL");
+  const char* expected = std::getenv("OBJDIGEST_EXPECTED_SHA1_BUILD");
+  if (expected == nullptr || *expected == '\0') {
+    if (model != nullptr) FAIL() << "processor model " << model << " given without an expected build";
+    GTEST_SKIP() << "no expected build given (OBJDIGEST_EXPECTED_SHA1_BUILD)";
+  }
+  EXPECT_STREQ(Sha1BuildName(FastestSha1Build()), expected)
+      << "processor model " << (model != nullptr ? model : "(none given)");
 }
 
 TEST(Sha1Hex, LeavesTheMessageUnchangedAndRepeats) {

@@ -1,0 +1,49 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs the unit tests and the end-to-end tests of the x86-64 build under
+# qemu-x86_64 -cpu MODEL for the weakest processor of each build, so that an
+# instruction a build may not use, or a build chosen on a processor that lacks it,
+# stops a test instead of passing on this host's own processor. The end-to-end tests
+# start the tool through the same qemu-x86_64 -cpu MODEL (qemu-user does not follow
+# execve), and each pass tells the unit tests which build the dispatcher must choose.
+# Each program passes only when it prints its own summary of passed tests and no
+# failure, so that a program that could not start fails.
+# usage: tests/cpu-models.sh [BUILD-DIR]   (default: build/test, as the test preset builds it)
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$source_dir/build/test}
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+
+# Haswell without the features that qemu's TCG lacks, which plain Haswell reports on
+# standard error at every start.
+haswell='Haswell,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm'
+failures=0
+
+# run_pass MODEL EXPECTED-BUILD PROGRAM: one test program under MODEL.
+run_pass() {
+  log=$logs/$(basename "$3").log
+  status=0
+  OBJDIGEST_CPU_MODEL=$1 OBJDIGEST_EXPECTED_SHA1_BUILD=$2 \
+    OBJDIGEST_TEST_EMULATOR="qemu-x86_64|-cpu|$1" \
+    qemu-x86_64 -cpu "$1" "$build/tests/$3" </dev/null >"$log" 2>&1 || status=$?
+  summary=$(grep -E '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$log" || true)
+  if [ "$status" -eq 0 ] && [ -n "$summary" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
+    echo "ok: $1 ($2): $3: $summary"
+  else
+    grep -E '^\[  (FAILED|SKIPPED) ' "$log" || tail -n 20 "$log"
+    echo "FAILED: $1 ($2): $3: status $status${summary:+, $summary}"
+    failures=$((failures + 1))
+  fi
+}
+
+for pass in "qemu64 sse2" "Nehalem sse4.1" "$haswell,-fma sse4.1" "$haswell,-xsave sse4.1" \
+            "$haswell avx2"; do
+  model=${pass% *}
+  expected=${pass##* }
+  for program in objdigest_unit_tests objdigest_end_to_end_tests; do
+    run_pass "$model" "$expected" "$program"
+  done
+done
+echo "processor models: $failures failed"
+[ "$failures" -eq 0 ]
