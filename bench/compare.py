@@ -5,9 +5,10 @@
 usage: bench/compare.py [--quick]
 
 Builds what it needs (the `bench` preset, which builds the tool as the `release`
-preset does, plus two yardsticks compiled here: bench/floor.c, the cheapest process
-that reads a data file and writes 60 bytes, built static; and bench/transcription.cpp,
-the tool's design written out plainly, built -O2), then prints:
+preset does, plus yardsticks compiled here: bench/floor.c, the cheapest process
+that reads a data file and writes 60 bytes, built static; bench/transcription.cpp,
+the tool's design written out plainly, built -O2; and bench/peak.c, a small static
+program that starts the tool and reports its peak memory), then prints:
 
   - whole-run CPU time on 1 KiB and 32 KiB data files against the floor program;
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
@@ -15,14 +16,22 @@ the tool's design written out plainly, built -O2), then prints:
     build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
   - a 32 KiB descriptor job against a shell pipeline doing the same job with
     `openssl dgst -sha1 -binary | base64` (twice) and printf, and against `sha1sum`;
-  - peak memory on a 64 MiB data file against the file's size.
+  - the tool's own peak memory on a 512 MiB sparse data file and on a 1-byte one;
+  - where mingw-w64 and wine are installed, the 32-bit Windows program's lane builds
+    against its portable build under wine, timed inside one process
+    (bench/BuildSpeed.cpp), since starting a process under wine costs more than a
+    digest.
 
-CPU time is user + system of each process as wait4 reports it, summed over runs
-with the programs interleaved run by run; these machines are shared and
-noisy, so read the ratios, which are measured side by side, not absolute times.
+This process and every program it starts are pinned to one processor core. CPU time
+is user + system of each process as wait4 reports it. Each ratio is measured in
+batches, the two programs taking turns run by run within a batch, so that a drift in
+the machine's speed weighs on both alike; it is printed as the minimum, median and
+maximum over the batches. These machines are shared and noisy: read the medians,
+which are measured side by side, not absolute times.
 """
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -31,6 +40,8 @@ top = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
 quick = "--quick" in sys.argv[1:]
 work = tempfile.mkdtemp(prefix="objdigest-bench-")
 build = os.path.join(top, "build", "bench")
+# One core for everything from here on: the programs inherit it.
+os.sched_setaffinity(0, {max(os.sched_getaffinity(0))})
 
 
 def run_quietly(command, **kwargs):
@@ -43,9 +54,11 @@ tool = os.path.join(build, "objdigest")
 digest_with = os.path.join(build, "bench", "objdigest_digest_with")
 floor = os.path.join(work, "floor")
 transcription = os.path.join(work, "transcription")
+peak = os.path.join(work, "peak")
 run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "floor.c"), "-o", floor])
 run_quietly(["c++", "-O2", "-std=c++20", os.path.join(top, "bench", "transcription.cpp"),
              "-o", transcription])
+run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "peak.c"), "-o", peak])
 pipeline = os.path.join(work, "pipeline.sh")
 with open(pipeline, "w") as f:
     f.write('d=$(openssl dgst -sha1 -binary "$2" | base64)\n'
@@ -61,42 +74,59 @@ def blob(name, size):
     return path
 
 
-small, picture, big, huge = (blob("small.bin", 1 << 10), blob("picture.bin", 32 << 10),
-                             blob("big.bin", 8 << 20), blob("huge.bin", 64 << 20))
+def sparse(name, size):
+    path = os.path.join(work, name)
+    with open(path, "wb") as f:
+        f.truncate(size)
+    return path
+
+
+small, picture, big = blob("small.bin", 1 << 10), blob("picture.bin", 32 << 10), blob("big.bin", 8 << 20)
 fields = 'Creator="someone@example.com" Size="32768" Type="3" Location="x.tmp" Friendly="AAA="'
 result = os.path.join(work, "result.txt")
 
 
-def usage(command):
-    """(CPU seconds, peak resident KiB) of one run, its waited-for children included."""
+def cpu(command):
+    """CPU seconds of one run, its waited-for children included."""
     pid = os.posix_spawnp(command[0], command, os.environ,
                           file_actions=[(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
     _, status, ru = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s" % " ".join(command))
-    return ru.ru_utime + ru.ru_stime, ru.ru_maxrss
+    return ru.ru_utime + ru.ru_stime
 
 
-def ratio(a, b, runs):
-    """CPU time of a over CPU time of b, summed over runs. The two programs take
-    turns run by run, so that a drift in the machine's speed weighs on both alike."""
-    usage(a), usage(b)
-    total = [0.0, 0.0]
-    for _ in range(runs):
-        for i, command in enumerate((a, b)):
-            total[i] += usage(command)[0]
-    return total[0] / total[1]
+batches = 7 if not quick else 5
+
+
+def ratios(a, b, runs):
+    """CPU time of a over CPU time of b, one ratio per batch of `runs` runs of each."""
+    cpu(a), cpu(b)
+    found = []
+    for _ in range(batches):
+        total = [0.0, 0.0]
+        for _ in range(runs):
+            for i, command in enumerate((a, b)):
+                total[i] += cpu(command)
+        found.append(total[0] / total[1])
+    return found
+
+
+def show(figure, values, invert=False, unit="x"):
+    values = sorted(1 / v for v in values) if invert else sorted(values)
+    print("%-62s %7.2f%s %7.2f%s %7.2f%s" %
+          (figure, values[0], unit, statistics.median(values), unit, values[-1], unit))
 
 
 scale = 1 if not quick else 4
 job = lambda data: [tool, fields, data, result]
-print("figure                                                      ratio")
-print("whole run, 1 KiB data file, against the floor program       %6.2fx" %
-      ratio(job(small), [floor, fields, small, result], (20 // scale) * 50))
-print("whole run, 32 KiB data file, against the floor program      %6.2fx" %
-      ratio(job(picture), [floor, fields, picture, result], (20 // scale) * 25))
-speedup = 1 / ratio(job(big), [transcription, big], 10 // scale)
-print("digest throughput, the tool, against the plain transcription %6.2fx faster" % speedup)
+print("%-62s %8s %8s %8s" % ("figure (min, median, max)", "min", "median", "max"))
+show("whole run, 1 KiB data file, against the floor program",
+     ratios(job(small), [floor, fields, small, result], 140 // scale))
+show("whole run, 32 KiB data file, against the floor program",
+     ratios(job(picture), [floor, fields, picture, result], 70 // scale))
+show("digest throughput, the tool, against the transcription (faster)",
+     ratios(job(big), [transcription, big], 2), invert=True)
 # avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:
 # the word operations as written, the build of every other processor.
 for build_name in ("avx2", "sse4.1", "sse2", "portable"):
@@ -104,20 +134,42 @@ for build_name in ("avx2", "sse4.1", "sse2", "portable"):
     if probe.returncode != 0:
         print("digest throughput, %-8s build: not run by this processor" % build_name)
         continue
-    print("digest throughput, %-8s build, against the transcription %6.2fx faster" %
-          (build_name, 1 / ratio([digest_with, build_name, big], [transcription, big],
-                                 10 // scale)))
-print("32 KiB descriptor job, against the openssl/base64 pipeline %6.2fx" %
-      ratio(job(picture), ["sh", pipeline, fields, picture, result], (10 // scale) * 10))
+    show("digest throughput, %s build, against the transcription (faster)" % build_name,
+         ratios([digest_with, build_name, big], [transcription, big], 2), invert=True)
+show("32 KiB descriptor job, against the openssl/base64 pipeline",
+     ratios(job(picture), ["sh", pipeline, fields, picture, result], 28 // scale))
 if shutil.which("sha1sum"):
-    print("32 KiB descriptor job, against sha1sum of the file          %6.2fx" %
-          ratio(job(picture), ["sha1sum", picture], (10 // scale) * 10))
-# Peak memory through fork and exec: a child spawned with vfork would report this
-# process's own peak if it were higher.
-pid = os.spawnv(os.P_NOWAIT, tool, job(huge))
-_, _, ru = os.wait4(pid, 0)
-peak = ru.ru_maxrss
-size_kib = os.path.getsize(huge) / 1024
-print("peak memory, 64 MiB data file: %.0f MiB, file + %.1f MiB (%.2fx the file)" %
-      (peak / 1024, (peak - size_kib) / 1024, peak / size_kib))
+    show("32 KiB descriptor job, against sha1sum of the file",
+         ratios(job(picture), ["sha1sum", picture], 28 // scale))
+
+
+def peak_kib(data):
+    """The tool's own peak resident memory in KiB, started by bench/peak.c."""
+    done = subprocess.run([peak] + job(data), stdout=subprocess.PIPE, check=True, text=True)
+    return int(done.stdout)
+
+
+one_byte, huge = blob("one.bin", 1), sparse("huge.bin", 512 << 20)
+small_peak, huge_peak = peak_kib(one_byte), peak_kib(huge)
+print("peak memory, the tool's own: 512 MiB sparse file %.2f MiB, 1-byte file %.2f MiB, "
+      "difference %.2f MiB" % (huge_peak / 1024, small_peak / 1024, (huge_peak - small_peak) / 1024))
+
+# 32-bit Windows, under wine: the builds timed inside one process.
+if shutil.which("i686-w64-mingw32-g++-posix") and shutil.which("wine"):
+    run_quietly(["cmake", "--preset", "bench-windows-i686"], cwd=top)
+    run_quietly(["cmake", "--build", "--preset", "bench-windows-i686"], cwd=top)
+    windows = os.path.join(top, "build", "bench-windows-i686")
+    environment = dict(os.environ, WINEPREFIX=os.path.join(windows, "wineprefix"))
+    if not os.path.isdir(environment["WINEPREFIX"]):
+        subprocess.run(["wineboot", "-i"], env=environment, check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+    speed = subprocess.run(
+        ["sh", os.path.join(top, "cmake", "wine-run.sh"),
+         os.path.join(windows, "bench", "objdigest_build_speed.exe"), str(8 // scale), str(batches)],
+        env=environment, stdout=subprocess.PIPE, check=True, text=True)
+    for line in speed.stdout.splitlines():
+        print("32-bit Windows under wine, in one process: " + line)
+else:
+    print("32-bit Windows under wine: not measured (needs i686-w64-mingw32-g++-posix and wine)")
 shutil.rmtree(work)

@@ -35,6 +35,17 @@ inline constexpr std::size_t kSha1HexChars = 40;
 // SHA-1 digests its message in blocks of 64 bytes.
 inline constexpr std::size_t kSha1BlockBytes = 64;
 
+// The compression's shape (FIPS 180-4, 6.1.2), the same in every build: a schedule
+// of 80 words, the first 16 read from the block; four round functions, each with its
+// constant for 20 rounds; the schedule's rotation by 1 and the round's by 5 and 30.
+inline constexpr std::size_t kSha1ScheduleWords = 80;
+inline constexpr std::size_t kSha1BlockWords = kSha1BlockBytes / kWordBytes;
+inline constexpr std::int16_t kSha1RoundsPerFunction = 20;
+inline constexpr std::int16_t kSha1ScheduleRotation = 1;
+inline constexpr std::int16_t kSha1RoundRotationA = 5;
+inline constexpr std::int16_t kSha1RoundRotationB = 30;
+static_assert(kSha1ScheduleWords == 4 * kSha1RoundsPerFunction);
+
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
 OBJDIGEST_INLINE Word32 WordAnd(const Word32& x, const Word32& y) {
   return {static_cast<std::uint8_t>(x[0] & y[0]), static_cast<std::uint8_t>(x[1] & y[1]),
@@ -131,12 +142,13 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
 
 // The builds of the SHA-1 compression. kPortable is the word operations above as they
 // stand, in the order written, and runs on every processor; it is the reference that
-// the other builds are tested against. The x86-64 builds rearrange the compression
-// exactly (the schedule computed within the rounds, the rounds in their groups of 20,
-// the rotation of a added last) and compute NumberToWord in its lane form, one byte
-// per lane: kSse2 on any x86-64, kSse41 with SSE4.1's rounding, kAvx2 with AVX2 and
-// FMA. They also keep every word's bytes in vector lanes, one byte per lane, from one
-// block's start to its end.
+// the other builds are tested against. The x86 builds (Sha1Lanes.cpp, for 64-bit and
+// 32-bit x86) rearrange the compression exactly (the schedule computed within the
+// rounds, the rounds in their groups of 20, the rotation of a added last) and compute
+// NumberToWord in its lane form, one byte per lane: kSse2 on any x86-64 and on the
+// 32-bit x86 processors this program is built for (it needs SSE2's doubles), kSse41
+// with SSE4.1's rounding, kAvx2 with AVX2 and FMA. They also keep every word's bytes
+// in vector lanes, one byte per lane, from one block's start to its end.
 enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
 
 // Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
@@ -156,10 +168,12 @@ std::string Sha1HexWith(const ByteString& message, Sha1Build build);
 // one message: the chaining values H0 to H4, the round constants, the bytes that do
 // not yet fill a block, and the message length so far in bytes (64 bits wide, so
 // that no 32-bit count wraps on a message of 4 GiB or more).
+using Sha1ChainingValues = std::array<Word32, 5>;
+using Sha1RoundConstants = std::array<Word32, 4>;
 struct Sha1Digest {
   Sha1Build build;
-  std::array<Word32, 5> h;
-  std::array<Word32, 4> k;
+  Sha1ChainingValues h;
+  Sha1RoundConstants k;
   std::array<std::uint8_t, kSha1BlockBytes> pending;
   std::size_t pendingBytes;
   std::uint64_t length;
@@ -183,7 +197,7 @@ std::string Sha1Finish(Sha1Digest& digest);
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
 
-// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86-64
+// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86
 // builds), which must run here (else std::invalid_argument). The lane form equals
 // NumberToWord for every p >= 0, for every negative p whose residues NumberMod
 // computes exactly, and for NaN and infinity (both fail). Where NumberMod's

@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "Module4.h"
+
+// PrintTo: a build by its name in GoogleTest's messages.
+inline void PrintTo(Sha1Build build, std::ostream* out) { *out << Sha1BuildName(build); }
 
 namespace testsupport {
 

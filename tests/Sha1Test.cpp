@@ -59,17 +59,19 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   RecordProperty("sha1_build", Sha1BuildName(chosen));
   EXPECT_TRUE(Sha1BuildRuns(chosen));
   EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
-#if defined(__x86_64__)
-  EXPECT_NE(chosen, Sha1Build::kPortable) << "every x86-64 runs the SSE2 build";
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_NE(chosen, Sha1Build::kPortable) << "every x86 that runs this program runs the SSE2 build";
 #endif
   const ByteString message = testsupport::PatternBytes(1000);
   EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
 }
 
-// In a pass under a processor model, CI names the model (OBJDIGEST_CPU_MODEL) and the
-// build that the dispatcher must choose there (OBJDIGEST_EXPECTED_SHA1_BUILD). A pass
-// that names a model and no build fails, so that a pass cannot lose its check
-// unnoticed; natively, with neither given, there is nothing to hold the choice against.
+// The runner names the build that the dispatcher must choose here
+// (OBJDIGEST_EXPECTED_SHA1_BUILD): in each pass under a processor model, which names
+// the model too (OBJDIGEST_CPU_MODEL), under wine from the host's own processor, and
+// on targets with the portable build alone. A pass that names a model and no build
+// fails, so that a pass cannot lose its check unnoticed; natively, with neither
+// given, there is nothing to hold the choice against.
 TEST(FastestSha1Build, IsTheBuildThatThisPassExpects) {
   const char* model = std::getenv("OBJDIGEST_CPU_MODEL");
   const char* expected = std::getenv("OBJDIGEST_EXPECTED_SHA1_BUILD");

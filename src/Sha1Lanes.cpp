@@ -1,0 +1,418 @@
+// SPDX-License-Identifier: MIT
+// The x86 builds of the SHA-1 compression: SSE2, SSE4.1 and AVX2 with FMA, for 64-bit
+// and 32-bit x86 alike. Module4.cpp holds the portable compression that these are
+// tested against, and the dispatch that calls each only where the processor runs it.
+#include "Sha1Lanes.h"
+
+#if !(defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)))
+#error "Sha1Lanes.cpp is x86 code for GCC and Clang; CMakeLists.txt adds it only there"
+#endif
+// The SSE2 build is compiled for the whole program's instruction set, which holds
+// SSE2 on every x86-64 and, by the doubles' needs, on 32-bit x86 (-msse2 -mfpmath=sse).
+#if !defined(__SSE2__)
+#error "the lane builds need SSE2: on 32-bit x86, build with -msse2 -mfpmath=sse"
+#endif
+
+#include <immintrin.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::size_t kBlockBytes = kSha1BlockBytes;
+constexpr std::size_t kScheduleWords = kSha1ScheduleWords;
+constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
+constexpr std::size_t kChainWords = std::tuple_size_v<Sha1ChainingValues>;
+constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
+
+#define OBJDIGEST_SSE41 __attribute__((target("sse4.1")))
+#define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
+// Each build's compression inlines every call, however deep, so that the lane
+// operations are compiled into it for its instruction set.
+#define OBJDIGEST_FLATTEN __attribute__((flatten))
+
+// The lane form of NumberToWord, one lane per byte: byte i of the word is
+//   floor(p / 2^(24 - 8i)) - 256 * floor(p / 2^(32 - 8i)),
+// which equals floor(NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i)) for every p >= 0 (the
+// only values the digest passes) and gives NaN for NaN and infinity. Each quotient
+// by a power of two is the product with its exact inverse, each floor is exact, and
+// the difference of the two integers is exact. The results are the four bytes as
+// int32 lanes 0 to 3; a lane that is no byte value is caught by LanesToWord. The
+// factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The lanes are those of
+// p * scale, for a power of two `scale`; the factors absorb it, exactly, so that the
+// product p * scale is never waited for.
+#define OBJDIGEST_LANE_FACTORS                                         \
+  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0}; \
+  static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
+
+// FloorSse2: rounding toward minus infinity with SSE2 alone. Below 2^52 in magnitude
+// adding and subtracting copysign(2^52, x) rounds x to an integer, which is stepped
+// down where it rounded up; from 2^52 on every double is an integer already, and
+// NaN stays NaN.
+inline __m128d FloorSse2(__m128d x) {
+  const __m128d signBit = _mm_set1_pd(-0.0);
+  const __m128d big = _mm_set1_pd(0x1p52);
+  const __m128d magic = _mm_or_pd(big, _mm_and_pd(x, signBit));
+  __m128d r = _mm_sub_pd(_mm_add_pd(x, magic), magic);
+  r = _mm_sub_pd(r, _mm_and_pd(_mm_cmpgt_pd(r, x), _mm_set1_pd(1.0)));
+  const __m128d keep = _mm_cmpge_pd(_mm_andnot_pd(signBit, x), big);
+  return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
+}
+
+// ByteLanesInPairs: the lane form in two-lane vectors, bytes 0 and 1 in one and 2 and 3
+// in the other, with Floor for the rounding toward minus infinity, for p * scale
+// with p in both lanes of `spread`.
+template <auto Floor>
+OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m128d scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
+  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
+  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
+  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
+  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
+  const __m128d byte01 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner01)),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
+  const __m128d byte23 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner23)),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer23))));
+  return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
+}
+
+OBJDIGEST_SSE41 inline __m128d FloorSse41(__m128d x) { return _mm_floor_pd(x); }
+
+// LanesToWord: the word whose bytes 0 to 3 are int32 lanes 0 to 3. A lane converts
+// exactly when it holds a byte value; any other value, NaN included, converts to a
+// number outside 0 to 255 (0x80000000 when out of the int32 range), which sets a bit
+// above the low byte of its lane: an overflow, as in NumberToWord.
+inline Word32 LanesToWord(__m128i lanes) {
+  const __m128i outside = _mm_and_si128(lanes, _mm_set1_epi32(~0xFF));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(outside, _mm_setzero_si128())) != 0xFFFF) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+  const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lanes, lanes), lanes);
+  const int packed = _mm_cvtsi128_si32(bytes);
+  Word32 word;
+  std::memcpy(word.data(), &packed, kWordBytes);  // lane 0 is the lowest address: byte 0
+  return word;
+}
+
+// The masks of SSSE3's byte shuffle: byte j of the result is byte mask[j] of the
+// source, or 0 where mask[j] is -1.
+// LowByteOfEachLane: byte 0 of int32 lanes 0 to 3, in order, as bytes 0 to 3.
+inline __m128i LowByteOfEachLane() {
+  return _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+}
+// CarryToLaneBefore: byte 1 of int32 lanes 1 to 3 (a lane's carry, bit 8 of a sum
+// below 512) as byte 0 of lanes 0 to 2; lane 3 gets 0.
+inline __m128i CarryToLaneBefore() {
+  return _mm_setr_epi8(5, -1, -1, -1, 9, -1, -1, -1, 13, -1, -1, -1, -1, -1, -1, -1);
+}
+
+// LanesToWordSse41: LanesToWord with SSE4.1's test and SSSE3's byte shuffle, which
+// take fewer steps.
+OBJDIGEST_SSE41 inline Word32 LanesToWordSse41(__m128i lanes) {
+  if (!_mm_testz_si128(lanes, _mm_set1_epi32(~0xFF))) {
+    throw std::overflow_error("overflow in word arithmetic");
+  }
+  const __m128i bytes = _mm_shuffle_epi8(lanes, LowByteOfEachLane());
+  const int packed = _mm_cvtsi128_si32(bytes);
+  Word32 word;
+  std::memcpy(word.data(), &packed, kWordBytes);  // lane 0 is the lowest address: byte 0
+  return word;
+}
+
+// The lane builds keep the working words, the schedule and the chaining values in
+// SSE registers as WordLanes: int32 lane i holds byte i of the word, 0 to 255, so that
+// the lane form's bytes are used where they are converted, and a word's bytes go to
+// the double conversion without being packed and unpacked. The byte operations act
+// on each lane alone; a lane's upper 24 bits stay zero throughout.
+using WordLanes = __m128i;
+// ScheduleLanes: W[0] to W[79] as WordLanes.
+using ScheduleLanes = WordLanes[kScheduleWords];
+
+inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
+inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
+inline WordLanes LanesXor(WordLanes x, WordLanes y) { return _mm_xor_si128(x, y); }
+// LanesAndNot: (NOT x) AND y; the complement's upper bits meet y's zero bits.
+inline WordLanes LanesAndNot(WordLanes x, WordLanes y) { return _mm_andnot_si128(x, y); }
+
+// LanesRoundFunction: RoundFunction for the rounds of group G, 0 to 3.
+template <std::size_t G>
+OBJDIGEST_INLINE WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLanes d) {
+  if constexpr (G == 0) {
+    return LanesOr(LanesAnd(b, c), LanesAndNot(b, d));
+  } else if constexpr (G == 2) {
+    return LanesOr(LanesOr(LanesAnd(b, c), LanesAnd(b, d)), LanesAnd(c, d));
+  } else {
+    return LanesXor(LanesXor(b, c), d);
+  }
+}
+
+// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then each pass keeps every lane's
+// sum modulo 256 and adds its carry, bit 8, to the lane of the next more significant
+// byte (Carries: byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
+// so that a carry crosses one byte per pass. The passes go on while a carry is still
+// on its way, in byte 1 or 2 (Pending); byte 3 takes no carry, and byte 0's is
+// dropped by the final modulo. Most sums need one pass.
+// Invariant: before and after every pass, each lane is below 512 and the lanes,
+// weighed 2^24, 2^16, 2^8 and 1, sum to x + y modulo 2^32, so that once bytes 1 to 3
+// are below 256 the lanes modulo 256 are WordAdd(x, y)'s bytes.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+  const __m128i byteMask = _mm_set1_epi32(0xFF);
+  __m128i sum = _mm_add_epi32(x, y);
+  do {
+    sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), Carries(sum));
+  } while (Pending(sum));
+  return _mm_and_si128(sum, byteMask);
+}
+
+// PendingCarryBits: bit 8 of bytes 1 and 2, where a carry still on its way shows.
+inline __m128i PendingCarryBits() { return _mm_setr_epi32(0, 0x100, 0x100, 0); }
+
+// With SSE2 alone: each lane's bits 8 and up, one lane down; and a comparison.
+inline __m128i CarriesSse2(__m128i sum) { return _mm_srli_si128(_mm_srli_epi32(sum, 8), 4); }
+inline bool PendingSse2(__m128i sum) {
+  const __m128i pending = _mm_and_si128(sum, PendingCarryBits());
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(pending, _mm_setzero_si128())) != 0xFFFF;
+}
+// With SSSE3's byte shuffle and SSE4.1's test.
+OBJDIGEST_SSE41 inline __m128i CarriesSse41(__m128i sum) {
+  return _mm_shuffle_epi8(sum, CarryToLaneBefore());
+}
+OBJDIGEST_SSE41 inline bool PendingSse41(__m128i sum) {
+  return !_mm_testz_si128(sum, PendingCarryBits());
+}
+
+// LanesFromBytes: a word's four bytes into lanes 0 to 3.
+inline WordLanes LanesFromBytesSse2(const std::uint8_t* bytes) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_loadu_si32(bytes), zero), zero);
+}
+OBJDIGEST_SSE41 inline WordLanes LanesFromBytesSse41(const std::uint8_t* bytes) {
+  return _mm_cvtepu8_epi32(_mm_loadu_si32(bytes));
+}
+
+// The lanes of rotations, ORed, must all be byte values, as NumberToWord checks them;
+// any other value, NaN included, converts to one with a bit above the low byte
+// (0x80000000 when out of the int32 range). A round checks its rotations together,
+// before any of them is kept.
+inline void CheckLanesSse2(__m128i lanes) { LanesToWord(lanes); }
+OBJDIGEST_SSE41 inline void CheckLanesSse41(__m128i lanes) { LanesToWordSse41(lanes); }
+
+// SpreadNumber: WordToNumber(x) in every double lane. The bytes are converted and
+// multiplied by their weights, and the four terms are summed in pairs across the
+// lanes; every term and sum is an integer below 2^32, so each step is exact. With
+// SSE2 the vectors hold two lanes, with AVX2 four.
+inline __m128d SpreadNumberSse2(WordLanes x) {
+  const __m128d terms =
+      _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(x), _mm_setr_pd(16777216.0, 65536.0)),
+                 _mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(x, x)), _mm_setr_pd(256.0, 1.0)));
+  return _mm_add_pd(terms, _mm_shuffle_pd(terms, terms, 0b01));
+}
+OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
+  const __m256d terms =
+      _mm256_mul_pd(_mm256_cvtepi32_pd(x), _mm256_setr_pd(16777216.0, 65536.0, 256.0, 1.0));
+  const __m256d pairs = _mm256_add_pd(terms, _mm256_permute_pd(terms, 0b0101));
+  return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
+}
+
+// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`.
+inline __m128i SpreadByteLanesSse2(const __m128d& spread, double scale) {
+  return ByteLanesInPairs<FloorSse2>(spread, scale);
+}
+OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
+  return ByteLanesInPairs<FloorSse41>(spread, scale);
+}
+// In one four-lane vector. The fused multiply-add only joins an exact product (an
+// integer times 256) to the subtraction, so it rounds exactly as the separate
+// operations do.
+OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m256d scaled = _mm256_set1_pd(scale);
+  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
+  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
+                                              _mm256_set1_pd(256.0),
+                                              _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
+}
+
+// SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
+// gives it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
+// checked with the round's other rotations.
+template <auto SpreadByteLanes, class Spread>
+OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n) {
+  return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
+                 SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
+}
+
+// The builds, each as its word operations in lanes: Add, FromBytes, Check (which
+// throws for lanes that are no byte values), RotateLeft(x, n), and
+// RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
+// WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
+// instruction set, so that its double vectors never pass through a function compiled
+// without it. A policy type reads better here than free function templates: the
+// target attribute goes on each function, and one struct hands the compression a
+// build's five operations, each with its attribute, as one template argument.
+struct LanesSse2 {
+  static WordLanes Add(WordLanes x, WordLanes y) {
+    return LanesAdd<CarriesSse2, PendingSse2>(x, y);
+  }
+  static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
+  static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
+  static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), n);
+  }
+  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m128d u = SpreadNumberSse2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationB);
+  }
+};
+
+struct LanesSse41 {
+  OBJDIGEST_SSE41 static WordLanes Add(WordLanes x, WordLanes y) {
+    return LanesAdd<CarriesSse41, PendingSse41>(x, y);
+  }
+  OBJDIGEST_SSE41 static WordLanes FromBytes(const std::uint8_t* bytes) {
+    return LanesFromBytesSse41(bytes);
+  }
+  OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
+  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), n);
+  }
+  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m128d u = SpreadNumberSse2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationB);
+  }
+};
+
+// The AVX2 build: the SSE4.1 build's additions, loads and checks, and its rotations
+// in four-lane vectors.
+struct LanesAvx2 : LanesSse41 {
+  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
+    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
+  }
+  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+    const __m256d u = SpreadNumberAvx2(x);
+    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationA);
+    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationB);
+  }
+};
+
+// LanesRound: one round of CompressBlocksLanes; G is the round's group of 20, which
+// chooses the round function and the constant, and t the round. bBy30 is
+// WordRotateLeft(b, 30), computed in the round before, where b was a.
+template <std::size_t G, class Build>
+OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
+                                 WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
+                                 WordLanes k) {
+  const WordLanes partial =
+      Build::Add(LanesRoundFunction<G>(b, c, d), Build::Add(Build::Add(e, w[t]), k));
+  WordLanes aBy5, aBy30;
+  Build::RotateBy5And30(a, aBy5, aBy30);
+  WordLanes rotations = LanesOr(aBy5, aBy30);
+  if (t + kWordsPerBlock < kScheduleWords) {
+    // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
+    const WordLanes next = Build::RotateLeft(
+        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kSha1ScheduleRotation);
+    rotations = LanesOr(rotations, next);
+    w[t + kWordsPerBlock] = next;
+  }
+  Build::Check(rotations);
+  e = d;
+  d = c;
+  c = bBy30;
+  bBy30 = aBy30;
+  b = a;
+  a = Build::Add(partial, aBy5);
+}
+
+template <std::size_t G, class Build>
+OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
+                                 WordLanes& c, WordLanes& d, WordLanes& e,
+                                 const Sha1RoundConstants& k) {
+  const WordLanes constant = Build::FromBytes(k[G].data());
+  for (std::size_t r = 0; r < kRoundsPerGroup; ++r) {
+    LanesRound<G, Build>(G * kRoundsPerGroup + r, w, a, b, bBy30, c, d, e, constant);
+  }
+}
+
+// CompressBlocksLanes: the compression of CompressBlocksPortable with the words in
+// lanes and exact rearrangements that shorten its critical path:
+// - W[t + 16] is computed in round t, from words that earlier rounds have computed
+//   (the same values as the schedule computed first);
+// - the rounds run as their four groups of 20, so that each group's round function
+//   and constant are fixed when it is compiled;
+// - temp adds WordRotateLeft(a, 5) last, and sums the other terms as
+//   f + ((e + W[t]) + K): addition modulo 2^32 is associative and commutative, and
+//   each step is still WordAdd, so that the terms that do not depend on a are summed
+//   while a is still being computed, and only f waits for the round before;
+// - WordRotateLeft(b, 30) is computed one round early, together with
+//   WordRotateLeft(a, 5) from the same a, whose value both take.
+template <class Build>
+OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
+                                          Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  ScheduleLanes w;
+  WordLanes chain[kChainWords];
+  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* block = blocks + i * kBlockBytes;
+    for (std::size_t t = 0; t < kWordsPerBlock; ++t)
+      w[t] = Build::FromBytes(block + kWordBytes * t);
+    WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
+    WordLanes bBy30 = Build::RotateLeft(b, kSha1RoundRotationB);
+    Build::Check(bBy30);
+    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k);
+    chain[0] = Build::Add(chain[0], a);
+    chain[1] = Build::Add(chain[1], b);
+    chain[2] = Build::Add(chain[2], c);
+    chain[3] = Build::Add(chain[3], d);
+    chain[4] = Build::Add(chain[4], e);
+  }
+  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = LanesToWord(chain[j]);
+}
+
+}  // namespace
+
+// The entries, each compiled for its build's instruction set (the declarations in
+// Sha1Lanes.h need no attribute: a call is a call).
+OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
+                                          Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  CompressBlocksLanes<LanesSse2>(blocks, count, h, k);
+}
+OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
+                                                           std::size_t count,
+                                                           Sha1ChainingValues& h,
+                                                           const Sha1RoundConstants& k) {
+  CompressBlocksLanes<LanesSse41>(blocks, count, h, k);
+}
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
+                                                         std::size_t count, Sha1ChainingValues& h,
+                                                         const Sha1RoundConstants& k) {
+  CompressBlocksLanes<LanesAvx2>(blocks, count, h, k);
+}
+
+Word32 LanesNumberToWordSse2(double p) {
+  return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), 1.0));
+}
+OBJDIGEST_SSE41 Word32 LanesNumberToWordSse41(double p) {
+  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), 1.0));
+}
+OBJDIGEST_AVX2 Word32 LanesNumberToWordAvx2(double p) {
+  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), 1.0));
+}
+
+Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {
+  return LanesToWord(LanesSse2::Add(LanesSse2::FromBytes(x.data()), LanesSse2::FromBytes(y.data())));
+}
+OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
+  return LanesToWordSse41(
+      LanesSse41::Add(LanesSse41::FromBytes(x.data()), LanesSse41::FromBytes(y.data())));
+}

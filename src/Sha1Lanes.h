@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_SHA1LANES_H_
+#define OBJDIGEST_SHA1LANES_H_
+
+// The x86 builds of the SHA-1 compression, for 64-bit and 32-bit x86: the words'
+// bytes in vector lanes, one byte per lane. Internal to the digest: Module4 chooses
+// among them and checks that the processor runs each before it calls it, and the tests
+// reach their pieces here. CMakeLists.txt compiles Sha1Lanes.cpp for x86 only and then
+// defines OBJDIGEST_SHA1_LANES for Module4.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Module4.h"
+
+// CompressBlocksSse2, CompressBlocksSse41, CompressBlocksAvx2: the compression of
+// count consecutive 64-byte blocks into h, as Module4's portable compression computes
+// it, each with its instruction set.
+void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                        const Sha1RoundConstants& k);
+void CompressBlocksSse41(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                         const Sha1RoundConstants& k);
+void CompressBlocksAvx2(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                        const Sha1RoundConstants& k);
+
+// LanesNumberToWordSse2, ...Sse41, ...Avx2: NumberToWord in each build's lane form,
+// for NumberToWordWith.
+Word32 LanesNumberToWordSse2(double p);
+Word32 LanesNumberToWordSse41(double p);
+Word32 LanesNumberToWordAvx2(double p);
+
+// LanesWordAddSse2, LanesWordAddSse41: WordAdd as LanesAdd computes it with SSE2 alone
+// and with SSE4.1 (which the AVX2 build adds with too), for the tests.
+Word32 LanesWordAddSse2(const Word32& x, const Word32& y);
+Word32 LanesWordAddSse41(const Word32& x, const Word32& y);
+
+#endif  // OBJDIGEST_SHA1LANES_H_
