@@ -25,14 +25,21 @@ set(OBJDIGEST_PROGRAM_MODE ${OBJDIGEST_FILE_MODE} OWNER_EXECUTE GROUP_EXECUTE WO
 # What the build reads from the sources at configure time, so that a change to one
 # of them configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch)
+             ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
+             ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch
+             ${PROJECT_SOURCE_DIR}/packaging/gcc-runtime-library-exception-3.1.txt
+             ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
+             ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt
+             ${PROJECT_SOURCE_DIR}/packaging/windows/RUNTIME-NOTICES.txt.in)
 
 # objdigest_write_if_changed(PATH CONTENT): writes PATH unless it holds CONTENT already,
 # so that nothing that depends on it is built again for nothing.
 function(objdigest_write_if_changed path content)
   if(EXISTS "${path}")
-    file(READ "${path}" old)
-    if(old STREQUAL content)
+    # Compared as bytes: file(READ) would drop the CR of a CR LF.
+    file(READ "${path}" old HEX)
+    string(HEX "${content}" new)
+    if(old STREQUAL new)
       return()
     endif()
   endif()
