@@ -92,10 +92,17 @@ if(WIN32)
   # The zip's layout: the program, its documents and the example's data file side by
   # side. The documents have CR LF line ends, which every Windows editor shows.
   set(windows ${CMAKE_CURRENT_BINARY_DIR}/windows)
-  # objdigest_windows_text(OUTPUT TEXT): writes TEXT with CR LF line ends.
+  # objdigest_windows_text(OUTPUT TEXT): writes TEXT with CR LF line ends, and led by a
+  # byte order mark when it is not ASCII, by which Notepad knows UTF-8.
   function(objdigest_windows_text output text)
     string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
+    string(HEX "${text}" bytes)
+    string(REGEX REPLACE "(..)" "\\1," bytes "${bytes}")
+    if(bytes MATCHES "(^|,)[89a-f]")
+      string(ASCII 239 187 191 byte_order_mark)
+      string(PREPEND text "${byte_order_mark}")
+    endif()
     objdigest_write_if_changed("${output}" "${text}")
   endfunction()
   # objdigest_windows_file(INPUT OUTPUT [NAME...]): INPUT with CR LF line ends and each

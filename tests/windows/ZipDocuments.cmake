@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Reads the documents of the Windows zip as a Windows user's editor would: every
-# text file with CR LF line ends only, README.txt naming the version, no empty
+# text file with CR LF line ends only, UTF-8 ones marked as such, README.txt naming the version, no empty
 # [Unreleased] section opening the history, the runtimes' notices present, and the
 # example's data file as it is in the sources (its digest is the README's answer).
 # usage: cmake -DZIP=... -DWORK=... -DVERSION=... -DSOURCE_DIR=... -P ZipDocuments.cmake
@@ -32,6 +32,10 @@ foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt)
     fail("${name} is empty or its last line has no CR LF")
   elseif(NOT lf EQUAL crlf OR NOT cr EQUAL crlf)
     fail("${name} has ${lf} LF and ${cr} CR for ${crlf} CR LF")
+  endif()
+  # UTF-8 beyond ASCII needs the byte order mark for Notepad to know it.
+  if(bytes MATCHES "(^|,)[89a-f]" AND NOT bytes MATCHES "^ef,bb,bf,")
+    fail("${name} is not ASCII and has no byte order mark")
   endif()
 endforeach()
 
