@@ -123,10 +123,10 @@ if(WIN32)
   objdigest_windows_text(${windows}/CHANGELOG.txt "${changelog}")
   set(OBJDIGEST_WINDOWS_DOCUMENTS ${windows}/README.txt ${windows}/LICENSE.txt
       ${windows}/CHANGELOG.txt)
-  if(MINGW)
+  if(MINGW AND PROJECT_IS_TOP_LEVEL)
     # The program holds the mingw-w64 runtime and GCC's libstdc++ and libgcc, linked
-    # statically: their notices go with it, the runtime's as Debian's package of it
-    # records them.
+    # statically: their notices go with it in the zip, the runtime's as Debian's
+    # package of it records them.
     objdigest_compiler_library_package(OBJDIGEST_MINGW_W64_PACKAGE libmingwex.a)
     string(REGEX REPLACE ":.*" "" OBJDIGEST_MINGW_W64_PACKAGE "${OBJDIGEST_MINGW_W64_PACKAGE}")
     set(mingw_copyright /usr/share/doc/${OBJDIGEST_MINGW_W64_PACKAGE}/copyright)
