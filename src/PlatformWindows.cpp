@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <string_view>
 
 #include "CommandLine.h"
@@ -102,6 +105,32 @@ std::string AnsiToUtf8(const std::string& text) {
   return Utf16ToUtf8(wide);
 }
 
+// FileLook: what one look at an open file shows of its size and times, in the
+// system's own units (bytes; 100-nanosecond intervals).
+struct FileLook {
+  std::uint64_t size;
+  std::int64_t lastWrite, change;
+};
+
+// LookAt: the size, last-write time and change time of an open file; a failure
+// names the path.
+FileLook LookAt(HANDLE file, const std::string& path) {
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
+      !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+    throw LastFailure(::GetLastError(), "cannot query the length of", path);
+  }
+  return {static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), basic.LastWriteTime.QuadPart,
+          basic.ChangeTime.QuadPart};
+}
+
+// SameSizeAndTimes: whether two looks at one open file agree on its size and on its
+// last-write and change times.
+bool SameSizeAndTimes(const FileLook& x, const FileLook& y) {
+  return x.size == y.size && x.lastWrite == y.lastWrite && x.change == y.change;
+}
+
 // Handle: an open file handle, closed when it goes out of scope (where a close
 // failure no longer matters).
 class Handle {
@@ -164,35 +193,45 @@ bool FindOrdinaryFile(const std::string& path) {
   return found;
 }
 
-ByteString ReadOrdinaryFile(const std::string& path) {
+void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   // Shared for reading and writing, as the C runtime opens files; a device or a pipe
   // in the path's place opens without waiting and is refused below.
   const Handle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) throw LastFailure(::GetLastError(), "cannot open", path);
+  // Checked on what was opened, not on what the search found, which may since have
+  // been replaced.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
     throw FileFailure("cannot read", path, "not an ordinary file");
   }
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size)) {
-    throw LastFailure(::GetLastError(), "cannot query the length of", path);
+  const FileLook before = LookAt(file.get(), path);
+
+  std::unique_ptr<std::uint8_t[]> chunk;
+  try {
+    chunk.reset(new std::uint8_t[kReadChunkBytes]);
+  } catch (const std::bad_alloc&) {
+    throw FileFailure("cannot read", path, "out of memory");
   }
-  ByteString content;
-  const auto length = static_cast<std::uint64_t>(size.QuadPart);
-  if (length > content.max_size()) throw FileFailure(EFBIG, "cannot read", path);
-  content.resize(static_cast<std::size_t>(length));
-  for (std::size_t done = 0; done < content.size();) {
-    const DWORD want =
-        static_cast<DWORD>(std::min<std::size_t>(kTransferChunk, content.size() - done));
+  // Read to the end, which a synchronous read shows by giving no bytes: the content
+  // is what the file gives, not the size it reported.
+  std::uint64_t total = 0;
+  for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), content.data() + done, want, &got, nullptr)) {
+    if (!::ReadFile(file.get(), chunk.get(), static_cast<DWORD>(kReadChunkBytes), &got, nullptr)) {
       throw LastFailure(::GetLastError(), "cannot read", path);
     }
-    if (got == 0) throw FileFailure("cannot read", path, "the file became shorter");
-    done += got;
+    if (got == 0) break;
+    total += got;
+    take(chunk.get(), got);
   }
-  return content;
+
+  if (!SameSizeAndTimes(before, LookAt(file.get(), path))) {
+    throw FileFailure("cannot read", path, "the file changed while it was read");
+  }
+  // A file that reported a size and gave fewer bytes; a reported size of 0 promises
+  // nothing, and every byte read stands.
+  if (total < before.size) throw FileFailure("cannot read", path, "the file became shorter");
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {

@@ -12,6 +12,7 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winioctl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr DWORD kWritten = 0, kQuiet = 1, kFailure = 2;
+// How long a run may take before it counts as hung; a run over gigabytes gets longer.
+constexpr DWORD kRunMilliseconds = 60000, kLongRunMilliseconds = 3000000;
 
 const std::string kHelloData = "hello world\n";
 const std::string kHelloResult =
@@ -105,7 +108,7 @@ HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition)
 // the startup information of the matching width) with standard input from NUL and
 // standard output and standard error in files, and waits for it.
 template <typename StartupInfo, typename Create>
-Outcome LaunchWith(Create create) {
+Outcome LaunchWith(Create create, DWORD waitMilliseconds = kRunMilliseconds) {
   const HANDLE in = InheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
   const HANDLE out = InheritableFile("stdout.log", GENERIC_WRITE, CREATE_ALWAYS);
   const HANDLE err = InheritableFile("stderr.log", GENERIC_WRITE, CREATE_ALWAYS);
@@ -118,7 +121,7 @@ Outcome LaunchWith(Create create) {
   PROCESS_INFORMATION process{};
   DWORD status = 0xFFFFFFFF;
   if (create(startup, process)) {
-    if (::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(process.hProcess, waitMilliseconds) == WAIT_OBJECT_0) {
       ::GetExitCodeProcess(process.hProcess, &status);
     } else {
       ::TerminateProcess(process.hProcess, 0xFFFFFFFF);
@@ -133,13 +136,16 @@ Outcome LaunchWith(Create create) {
 }
 
 // Launch: runs exe with exactly commandLine in the working directory, and waits.
-Outcome Launch(const std::string& exe, const std::string& commandLine) {
+Outcome Launch(const std::string& exe, const std::string& commandLine,
+               DWORD waitMilliseconds = kRunMilliseconds) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  return LaunchWith<STARTUPINFOA>([&](STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
-    return ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process);
-  });
+  return LaunchWith<STARTUPINFOA>(
+      [&](STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+        return ::CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                nullptr, &startup, &process);
+      },
+      waitMilliseconds);
 }
 
 std::wstring WideOf(const std::string& ansi) {
@@ -295,7 +301,7 @@ void TestFailures(const std::string& exe) {
   };
   const std::vector<Case> cases = {
       {"missing result directory", Quoted("f", "data.bin", "nodir\\result.txt"),
-       "objdigest: cannot create 'nodir\\result.txt': No such file or directory\r\n"},
+       "objdigest: cannot create 'nodir\\\\result.txt': No such file or directory\r\n"},
       {"result path is a directory", Quoted("f", "data.bin", "folder"),
        "objdigest: cannot create 'folder': Permission denied\r\n"},
       {"wildcard that finds a file it cannot open", Quoted("f", "dat*.bin", "result.txt"),
@@ -340,14 +346,16 @@ void TestDevices(const std::string& exe) {
   // The runtime's buffered stream once lost this error at its final flush.
   const Outcome full = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", "Z:\\dev\\full"));
   ExpectEqual(full.status, kFailure, "status for a full device");
-  ExpectEqual(full.err,
-              std::string("objdigest: cannot write 'Z:\\dev\\full': No space left on device\r\n"),
-              "report for a full device");
-  // A path's control characters are escaped, and the report stays one line.
+  ExpectEqual(
+      full.err,
+      std::string("objdigest: cannot write 'Z:\\\\dev\\\\full': No space left on device\r\n"),
+      "report for a full device");
+  // A path's control characters and backslashes are escaped, and the report stays one
+  // line.
   const Outcome odd =
       Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", "no\nsuch\x1b[2J\\result.txt"));
   ExpectEqual(odd.status, kFailure, "status for a result path with control characters");
-  Expect(odd.err.rfind("objdigest: cannot create 'no\\nsuch\\x1B[2J\\result.txt': ", 0) == 0 &&
+  Expect(odd.err.rfind("objdigest: cannot create 'no\\nsuch\\x1B[2J\\\\result.txt': ", 0) == 0 &&
              odd.err.find('\n') == odd.err.size() - 1,
          "one escaped line for control characters: [" + odd.err + "]");
 }
@@ -424,6 +432,37 @@ void TestUnicode(const std::string& exe) {
               "result under a path longer than MAX_PATH");
 }
 
+// A data file larger than the 32-bit program's address space, read in chunks to its
+// end. It is made sparse: setting the end of file past the data extends the Linux
+// file that wine maps it to without writing blocks. The expected lines were made on
+// Linux with
+//   truncate -s 4294967301 big; d=$(openssl dgst -sha1 -binary big | base64)
+//   printf '%sSHA1D%s' f "$d" | openssl dgst -sha1 -binary | base64
+void TestLarge(const std::string& exe) {
+  const HANDLE file = ::CreateFileA("big.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = (LONGLONG{1} << 32) + 5;
+  bool made = file != INVALID_HANDLE_VALUE;
+  if (made) {
+    // Sparse on Windows too, where the system supports it; wine's file is sparse anyway.
+    DWORD ignored = 0;
+    ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    made = ::SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  }
+  if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+  Expect(made, "cannot make a 4 GiB + 5 byte file");
+  if (!made) return;
+  const Outcome run =
+      Launch(exe, "objdigest.exe " + Quoted("f", "big.bin", "result.txt"), kLongRunMilliseconds);
+  ::DeleteFileA("big.bin");
+  ExpectEqual(run.status, kWritten, "status for a 4 GiB + 5 byte file");
+  ExpectEqual(run.out + run.err, std::string(), "silence for a 4 GiB + 5 byte file");
+  ExpectEqual(ReadFileBytes("result.txt"),
+              std::string("fOnYPF6syhezVECM5jdHMimn1eI=\r\n8Qq7/zIini+N1KQcmbIegYGGHC0=\r\n"),
+              "result for a 4 GiB + 5 byte file");
+}
+
 // The version information and the manifest that the program carries.
 void TestResources(const std::string& exe) {
   const std::wstring path = WideOf(exe);
@@ -498,6 +537,8 @@ int main(int argc, char** argv) {
     TestSearch(exe);
   } else if (group == "unicode") {
     TestUnicode(exe);
+  } else if (group == "large") {
+    TestLarge(exe);
   } else if (group == "resources") {
     TestResources(exe);
   } else {
