@@ -4,10 +4,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -116,72 +113,4 @@ TEST_F(FileExistsTest, RelativePatternsSearchTheWorkingDirectory) {
   fs::current_path(before);
 }
 
-// ReadFileInChunks: the bytes that ReadOrdinaryFile hands over, each chunk checked,
-// with afterFirstChunk run once the first chunk has been taken: the seam through
-// which a test changes the file while it is being read.
-std::string ReadFileInChunks(const std::string& path,
-                             const std::function<void()>& afterFirstChunk = {}) {
-  std::string content;
-  int chunks = 0;
-  ReadOrdinaryFile(path, [&](const std::uint8_t* bytes, std::size_t count) {
-    EXPECT_GT(count, 0u);
-    EXPECT_LE(count, kReadChunkBytes);
-    content.append(reinterpret_cast<const char*>(bytes), count);
-    if (++chunks == 1 && afterFirstChunk) afterFirstChunk();
-  });
-  return content;
-}
-
-class ReadOrdinaryFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = testsupport::FreshDirectory();
-    const ByteString pattern = testsupport::PatternBytes(2 * kReadChunkBytes + 5);
-    content_.assign(pattern.begin(), pattern.end());
-    testsupport::WriteFileBytes(Path(), content_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path() const { return (dir_ / "data.bin").string(); }
-  fs::path dir_;
-  std::string content_;
-};
-
-TEST_F(ReadOrdinaryFileTest, HandsOverTheWholeFileInChunks) {
-  EXPECT_EQ(ReadFileInChunks(Path()), content_);
-}
-
-// A file changed between two chunks would give a digest of neither its old nor its
-// new content.
-TEST_F(ReadOrdinaryFileTest, AFileChangedWhileItIsReadIsAFailure) {
-  struct Case {
-    const char* why;
-    std::function<void(const std::string&)> change;
-  };
-  const std::vector<Case> kCases{
-      {"appended to",
-       [](const std::string& path) {
-         std::ofstream(path, std::ios::binary | std::ios::app) << "more";
-       }},
-      {"rewritten with the same size",
-       [this](const std::string& path) {
-         const fs::file_time_type written = fs::last_write_time(path);
-         testsupport::WriteFileBytes(path, std::string(content_.size(), 'x'));
-         // A rewrite within one tick of the file system's clock keeps the time; this
-         // one is seen as any later rewrite would be.
-         fs::last_write_time(path, written + std::chrono::seconds(1));
-       }},
-      {"truncated", [](const std::string& path) { fs::resize_file(path, 10); }},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.why);
-    testsupport::WriteFileBytes(Path(), content_);
-    try {
-      ReadFileInChunks(Path(), [&] { c.change(Path()); });
-      ADD_FAILURE() << "no failure";
-    } catch (const std::exception& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                "cannot read '" + Path() + "': the file changed while it was read");
-    }
-  }
-}
 }  // namespace

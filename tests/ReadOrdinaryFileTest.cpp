@@ -121,6 +121,11 @@ TEST_F(ReadOrdinaryFileTest, AFileAppendedToWhileItIsReadIsAFailure) {
   });
 }
 
+TEST_F(ReadOrdinaryFileTest, AFileTruncatedWhileItIsReadIsAFailure) {
+  WriteData(2 * kReadChunkBytes + 1000);
+  ExpectChangedWhileRead([&] { fs::resize_file(data_, 10); });
+}
+
 TEST_F(ReadOrdinaryFileTest, AMissingFileIsAFailureThatNamesIt) {
   std::vector<std::size_t> chunks;
   try {
