@@ -198,13 +198,9 @@ std::string Sha1Finish(Sha1Digest& digest);
 std::string Sha1Hex(const ByteString& message);
 
 // NumberToWordWith: NumberToWord as build computes it (the lane form in the x86
-// builds), which must run here (else std::invalid_argument). The lane form equals
-// NumberToWord for every p >= 0, for every negative p whose residues NumberMod
-// computes exactly, and for NaN and infinity (both fail). Where NumberMod's
-// subtraction rounds (a negative p with bits below 2^-21 that lies just under a
-// multiple of a byte's weight, such as -1e-300), NumberToWord gives a rounded byte or
-// fails, and the lane form gives the exact residue; the digest never passes a
-// negative number.
+// builds), which must run here (else std::invalid_argument). Every form equals
+// NumberToWord for every double, rounding where its NumberMod rounds, and fails for
+// NaN and infinity.
 Word32 NumberToWordWith(double p, Sha1Build build);
 
 #endif  // OBJDIGEST_MODULE4_H_

@@ -33,7 +33,7 @@ bool FindOrdinaryFile(const std::string& path);
 
 // The data file is read in chunks of this many bytes, a whole number of SHA-1
 // blocks, so that memory stays the same for a file of any size.
-inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 18;
+inline constexpr std::size_t kReadChunkBytes = std::size_t{1} << 16;
 
 // FileChunkSink: takes each chunk of a file as it is read, in order.
 using FileChunkSink = std::function<void(const std::uint8_t* bytes, std::size_t count)>;

@@ -34,16 +34,18 @@ constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
 // operations are compiled into it for its instruction set.
 #define OBJDIGEST_FLATTEN __attribute__((flatten))
 
-// The lane form of NumberToWord, one lane per byte: byte i of the word is
-//   floor(p / 2^(24 - 8i)) - 256 * floor(p / 2^(32 - 8i)),
-// which equals floor(NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i)) for every p >= 0 (the
-// only values the digest passes) and gives NaN for NaN and infinity. Each quotient
-// by a power of two is the product with its exact inverse, each floor is exact, and
-// the difference of the two integers is exact. The results are the four bytes as
-// int32 lanes 0 to 3; a lane that is no byte value is caught by LanesToWord. The
-// factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The lanes are those of
-// p * scale, for a power of two `scale`; the factors absorb it, exactly, so that the
-// product p * scale is never waited for.
+// The lane form of NumberToWord, one lane per byte, with one floor per byte: byte i
+// of the word is
+//   trunc(p / 2^(24 - 8i) - 256 * floor(p / 2^(32 - 8i))).
+// Each quotient by a power of two is the product with its exact inverse, and 256
+// times the floor is exact, so the one rounding is that of the difference: it is
+// NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i) rounded as NumberMod rounds it, and never
+// negative, so that trunc is NumberToWord's floor. The lane form therefore equals
+// NumberToWord for every double, and gives NaN for NaN and infinity. The results are
+// the four bytes as int32 lanes 0 to 3; a lane that is no byte value is caught by
+// LanesToWord. The factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The
+// lanes are those of p * scale, for a power of two `scale`; the factors absorb it,
+// exactly, so that the product p * scale is never waited for.
 #define OBJDIGEST_LANE_FACTORS                                         \
   static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0}; \
   static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
@@ -73,9 +75,9 @@ OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
   const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
   const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
   const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
-  const __m128d byte01 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner01)),
+  const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, inner01),
                                     _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
-  const __m128d byte23 = _mm_sub_pd(Floor(_mm_mul_pd(spread, inner23)),
+  const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, inner23),
                                     _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
@@ -236,7 +238,7 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double 
   const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
   return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
                                               _mm256_set1_pd(256.0),
-                                              _mm256_floor_pd(_mm256_mul_pd(spread, inner))));
+                                              _mm256_mul_pd(spread, inner)));
 }
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber

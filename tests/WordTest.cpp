@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -143,9 +145,9 @@ TEST(RoundFunction, SwitchesFunctionAtRounds20And40And60) {
   }
 }
 
-// Each build's NumberToWord (the lane form in the x86-64 builds) against the literal
-// one: integers, fractions, negative values whose residues are exact, values far
-// beyond 2^32, and the values with no word.
+// Each build's NumberToWord (the lane form in the x86 builds) against the literal
+// one: integers, fractions, negative values, values far beyond 2^32 and far below 1,
+// doubles of every bit pattern, and the values with no word.
 using NumberToWordBuilds = testsupport::Sha1BuildTest;
 
 TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
@@ -166,18 +168,31 @@ TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
                                 -std::ldexp(3.0, 89),
                                 std::ldexp(1.0, -1000)};
   std::mt19937 generator(90);
+  std::mt19937_64 bits(91);
   for (int i = 0; i < 20000; ++i) {
-    // Non-negative values with up to 32 fractional bits, and negative ones whose
-    // residues stay exact (at most 20 fractional bits).
+    // Values with up to 32 or 52 fractional bits, of both signs: where NumberMod's
+    // subtraction rounds a negative one, the lane form rounds alike.
     const double whole = static_cast<double>(generator());
     const double fraction = std::ldexp(static_cast<double>(generator()), i % 2 ? -32 : -52);
     const double scaled = std::ldexp(whole + fraction, static_cast<int>(generator() % 60));
     values.push_back(scaled);
+    values.push_back(-scaled);
     values.push_back(-std::ldexp(whole + std::ldexp(static_cast<double>(generator() % 1024), -10),
                                  static_cast<int>(generator() % 30)));
+    values.push_back(std::bit_cast<double>(static_cast<std::uint64_t>(bits())));
   }
+  // Both the word and the failure count: a random bit pattern may be no word at all.
+  const auto wordOrOverflow = [](const auto& convert) -> std::optional<Word32> {
+    try {
+      return convert();
+    } catch (const std::overflow_error&) {
+      return std::nullopt;
+    }
+  };
   for (const double p : values) {
-    ASSERT_EQ(NumberToWordWith(p, GetParam()), NumberToWord(p)) << std::hexfloat << p;
+    ASSERT_EQ(wordOrOverflow([&] { return NumberToWordWith(p, GetParam()); }),
+              wordOrOverflow([&] { return NumberToWord(p); }))
+        << std::hexfloat << p;
   }
   for (const double p :
        {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -190,16 +205,18 @@ TEST_P(NumberToWordBuilds, EqualTheLiteralFormAndFailWhereItFails) {
 INSTANTIATE_TEST_SUITE_P(EachBuild, NumberToWordBuilds, testsupport::EachSha1Build(),
                          testsupport::Sha1BuildTestName);
 
-// Where NumberMod's subtraction rounds, the literal form fails or rounds and the
-// lane form gives the exact residue (the digest passes no negative numbers).
-TEST(NumberToWord, ALaneFormGivesTheExactResidueWhereTheLiteralOneRounds) {
+// Where NumberMod's subtraction rounds, the lane forms round as it does: -1e-300
+// leaves 2^32 - 1e-300, which rounds to 2^32 and is no word, and just below -2^24
+// byte 0's residue rounds up (the digest passes no negative numbers).
+TEST(NumberToWord, EveryLaneFormRoundsWhereTheLiteralOneRounds) {
   EXPECT_THROW(NumberToWord(-1e-300), std::overflow_error);
   const double justBelow = -std::ldexp(1.0, 24) - std::ldexp(1.0, -25);
   EXPECT_EQ(NumberToWord(justBelow), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));  // byte 0 rounded up
   for (const Sha1Build build : {Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
     if (!Sha1BuildRuns(build)) continue;
-    EXPECT_EQ(NumberToWordWith(-1e-300, build), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(NumberToWordWith(justBelow, build), (Word32{0xFE, 0xFF, 0xFF, 0xFF}));
+    SCOPED_TRACE(Sha1BuildName(build));
+    EXPECT_THROW(NumberToWordWith(-1e-300, build), std::overflow_error);
+    EXPECT_EQ(NumberToWordWith(justBelow, build), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));
   }
 }
 
