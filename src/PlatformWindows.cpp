@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The platform services on Windows. Paths are UTF-8 inside the tool and go to the
-// system's wide (UTF-16) calls, so that every name a Windows file system holds can be
-// read and written; the field text stays the bytes of the ANSI command line.
+// The platform services on Windows. The wide (UTF-16) command line is cut and split;
+// paths are UTF-8 inside the tool and go to the system's wide calls, so that every
+// name a Windows file system holds can be read and written, and the field text is
+// hashed in the ANSI code page, as the system converts it.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "CommandLine.h"
@@ -94,15 +97,20 @@ std::wstring WidePath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-// AnsiToUtf8: text in the ANSI code page as UTF-8.
-std::string AnsiToUtf8(const std::string& text) {
+// AnsiOf: UTF-16 text in the ANSI code page, as the system's own conversion gives it
+// (and as it gives the ANSI command line): best-fit characters where the code page
+// has no exact one, and '?' for each unit it cannot map.
+std::string AnsiOf(std::u16string_view text) {
   if (text.empty()) return {};
+  const auto units = reinterpret_cast<const wchar_t*>(text.data());
   const int size = static_cast<int>(text.size());
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, reinterpret_cast<wchar_t*>(wide.data()),
-                        units);
-  return Utf16ToUtf8(wide);
+  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, units, size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes <= 0 || ::WideCharToMultiByte(CP_ACP, 0, units, size, ansi.data(), bytes, nullptr,
+                                          nullptr) != bytes) {
+    throw std::runtime_error("cannot convert the fields to the ANSI code page");
+  }
+  return ansi;
 }
 
 // FileLook: what one look at an open file shows of its size and times, in the
@@ -163,20 +171,18 @@ void PrepareProcess() {
 
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's argv has already dropped the quotation marks that the split needs.
-  // The ANSI command line gives the field text, whose bytes are hashed, and decides
-  // whether the run goes on; the paths come from the same pieces of the wide command
-  // line, which holds every character that a name may hold.
-  std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(::GetCommandLineA()));
-  if (pieces.empty()) return pieces;
-  const std::string wideText =
-      TextAfterProgramName(Utf16ToUtf8(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
-  std::vector<std::string> widePieces;
-  if (wideText.size() >= 2) widePieces = SplitArgumentText(wideText);
-  // Piece 0, the field text, stays as the ANSI bytes.
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    // Where the two splits disagree, the ANSI pieces stand, read as text of the
-    // ANSI code page.
-    pieces[i] = widePieces.size() == pieces.size() ? widePieces[i] : AnsiToUtf8(pieces[i]);
+  // The wide command line is the one text that is cut and split: the ANSI one may
+  // hold blanks and quotation marks that are none in the wide one (U+3000, U+FF02
+  // and U+02BA map to them), and cuts a last character of two units by half. The
+  // paths are the wide pieces, to go back to the wide calls; the field is hashed as
+  // the ANSI code page gives it.
+  const std::u16string text = TextAfterProgramName(
+      std::u16string_view(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
+  const std::vector<std::u16string> widePieces = SplitArgumentText(text);
+  std::vector<std::string> pieces;
+  pieces.reserve(widePieces.size());
+  for (std::size_t i = 0; i < widePieces.size(); ++i) {
+    pieces.push_back(i == 0 ? AnsiOf(widePieces[i]) : Utf16ToUtf8(widePieces[i]));
   }
   return pieces;
 }
