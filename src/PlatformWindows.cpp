@@ -19,6 +19,7 @@
 
 #include "CommandLine.h"
 #include "Failure.h"
+#include "HexDigits.h"
 #include "Platform.h"
 #include "Text.h"
 
@@ -161,6 +162,68 @@ class Handle {
   HANDLE handle_;
 };
 
+// Utf16UnitsOf: the UTF-16 units of one well-formed UTF-8 sequence of two to four
+// bytes, in units; their count.
+int Utf16UnitsOf(std::string_view sequence, std::array<wchar_t, 2>& units) {
+  const auto byte = [&](std::size_t i) {
+    return char32_t{static_cast<unsigned char>(sequence[i])};
+  };
+  char32_t code = 0;
+  if (sequence.size() == 2) {
+    code = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  } else if (sequence.size() == 3) {
+    code = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  } else {
+    code =
+        (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
+  if (code < 0x10000) {
+    units[0] = static_cast<wchar_t>(code);
+    return 1;
+  }
+  code -= 0x10000;
+  units[0] = static_cast<wchar_t>(0xD800 + (code >> 10));
+  units[1] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+  return 2;
+}
+
+// ReportOut: bytes for standard error, gathered in a fixed buffer and written when
+// it fills; after a failed write nothing more is written.
+class ReportOut {
+ public:
+  explicit ReportOut(HANDLE handle) : handle_(handle) {}
+  void Put(std::string_view bytes) {
+    if (used_ + bytes.size() > buffer_.size()) Flush();
+    if (bytes.size() > buffer_.size()) return;  // never: the pieces are a few bytes
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += bytes.size();
+  }
+  // PutEscape: \ and kind, then value in `digits` hexadecimal digits.
+  void PutEscape(char kind, unsigned value, int digits) {
+    std::array<char, 6> escape{'\\', kind};
+    for (int i = 0; i < digits; ++i) {
+      escape[static_cast<std::size_t>(2 + i)] =
+          kHexDigits[(value >> (4 * (digits - 1 - i))) & 0x0F];
+    }
+    Put(std::string_view(escape.data(), static_cast<std::size_t>(2 + digits)));
+  }
+  void Flush() {
+    DWORD put = 0;
+    if (used_ > 0 && !failed_ &&
+        (!::WriteFile(handle_, buffer_.data(), static_cast<DWORD>(used_), &put, nullptr) ||
+         put != used_)) {
+      failed_ = true;
+    }
+    used_ = 0;
+  }
+
+ private:
+  HANDLE handle_;
+  std::array<char, 4096> buffer_{};
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 void PrepareProcess() {
@@ -263,31 +326,39 @@ void WriteStandardError(std::string_view text) noexcept {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
   // The report is UTF-8 inside the tool and goes out in the ANSI code page, as the
-  // callers read it; fixed buffers, so that nothing is allocated.
-  std::array<wchar_t, 2048> wide;
-  std::array<char, 2 * 2048> ansi;
-  std::string_view out = text;
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), wide.size()));
-  if (text.size() <= wide.size()) {
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(),
-                                            static_cast<int>(wide.size()));
-    const int bytes = units > 0
-                          ? ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, ansi.data(),
-                                                  static_cast<int>(ansi.size()), nullptr, nullptr)
-                          : 0;
-    if (bytes > 0) out = std::string_view(ansi.data(), static_cast<std::size_t>(bytes));
-  }
-  // Each line end as CR LF, as a text stream would write it.
-  while (!out.empty()) {
-    const std::size_t lineEnd = out.find('\n');
-    const std::string_view piece = out.substr(0, lineEnd);
-    DWORD put = 0;
-    if (!piece.empty() &&
-        !::WriteFile(error, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr)) {
-      return;
+  // callers read it, character by character into a fixed buffer, so that nothing is
+  // allocated and no length is too long. A character that the code page does not hold
+  // exactly is written as the \uHHHH of each of its UTF-16 units: best-fit would turn
+  // U+FF07 into ' and U+FF3C into \, forging what the path's escaping removed.
+  ReportOut out(error);
+  const bool utf8 = ::GetACP() == CP_UTF8;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const auto lead = static_cast<unsigned char>(c);
+    const std::size_t length = Utf8CharLength(text, at);
+    if (c == '\n') {
+      // Each line end as CR LF, as a text stream would write it.
+      out.Put("\r\n");
+    } else if (lead < 0x80 || (utf8 && length > 1)) {
+      out.Put(text.substr(at, length));
+    } else if (length == 1) {
+      // A byte outside any sequence, which no report of the tool's holds.
+      out.PutEscape('x', lead, 2);
+    } else {
+      std::array<wchar_t, 2> units{};
+      const int count = Utf16UnitsOf(text.substr(at, length), units);
+      std::array<char, 8> ansi{};
+      BOOL inexact = FALSE;
+      const int bytes =
+          ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), count, ansi.data(),
+                                static_cast<int>(ansi.size()), nullptr, &inexact);
+      if (bytes > 0 && !inexact) {
+        out.Put(std::string_view(ansi.data(), static_cast<std::size_t>(bytes)));
+      } else {
+        for (int i = 0; i < count; ++i) out.PutEscape('u', units[static_cast<std::size_t>(i)], 4);
+      }
     }
-    if (lineEnd == std::string_view::npos) return;
-    if (!::WriteFile(error, "\r\n", 2, &put, nullptr)) return;
-    out.remove_prefix(lineEnd + 1);
+    at += length;
   }
+  out.Flush();
 }

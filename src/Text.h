@@ -32,4 +32,12 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // Every other character is kept as it is.
 std::string QuotedPath(std::string_view path);
 
+// QuotedWindowsPath: QuotedPath by the Windows rule, which applies to the wide path,
+// here in the form that Utf16ToUtf8 gives it: the same escapes, except that a C1
+// control becomes \uHHHH, the UTF-16 unit it is, and so does a lone surrogate, which
+// no code page can show. (A byte outside any sequence, which no wide path gives,
+// stays \xHH.) The report that holds it is then written in the ANSI code page, where
+// a character without an exact equivalent becomes \uHHHH too.
+std::string QuotedWindowsPath(std::string_view path);
+
 #endif  // OBJDIGEST_TEXT_H_

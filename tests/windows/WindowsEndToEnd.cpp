@@ -336,6 +336,65 @@ std::wstring QuotedWide(const std::wstring& fields, const std::wstring& data,
   return L"\"" + fields + L"\" \"" + data + L"\" \"" + result + L"\"";
 }
 
+// A failure report in the ANSI code page, whatever its length: the path's backslashes,
+// quotation marks and controls escaped (a C1 control as the \uHHHH of its unit), and
+// each character that the code page lacks, or has only as a best fit, as \uHHHH.
+void TestReports(const std::string& exe) {
+  WriteFileBytes("data.bin", kHelloData);
+  const std::string missing = ": No such file or directory\r\n";
+  // Short and over 2048 bytes (in UTF-8, as the tool holds it), through the ANSI line.
+  std::string longPath = "nodir", longReported = "nodir";
+  for (int i = 0; i < 12; ++i) {
+    longPath += "\\" + std::string(100, '\xE9');
+    longReported += "\\\\" + std::string(100, '\xE9');
+  }
+  struct Case {
+    std::string why, result, report;
+  };
+  const std::vector<Case> cases = {
+      {"a short report with U+00E9", "nodir\xE9\\r.txt",
+       "objdigest: cannot create 'nodir\xE9\\\\r.txt'" + missing},
+      {"a report of 2400 bytes with U+00E9", longPath + "\\r.txt",
+       "objdigest: cannot create '" + longReported + "\\\\r.txt'" + missing},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", c.result));
+    ExpectEqual(run.status, kFailure, "status for " + c.why);
+    ExpectEqual(run.err, c.report, "report for " + c.why);
+  }
+
+  // Through the wide line: characters outside the code page, best-fit ones among them.
+  std::wstring longWide = L"nodir";
+  std::string longWideReported = "nodir";
+  for (int i = 0; i < 12; ++i) {
+    longWide += L"\\" + std::wstring(100, L'\u0416');
+    longWideReported += "\\\\";
+    for (int j = 0; j < 100; ++j) longWideReported += "\\u0416";
+  }
+  struct WideCase {
+    std::string why;
+    std::wstring result;
+    std::string report;
+  };
+  const std::vector<WideCase> wideCases = {
+      {"U+FF07 and U+FF3C, which best-fit makes ' and \\", L"nodir\uFF07x\uFF3Cy\\r.txt",
+       "objdigest: cannot create 'nodir\\uFF07x\\uFF3Cy\\\\r.txt'" + missing},
+      {"C1 controls, Cyrillic, an emoji and a lone surrogate",
+       L"nodir\u009B"
+       L"2J\u0085\u0416\U0001F600\xD800\u00E9\\r.txt",
+       "objdigest: cannot create 'nodir\\u009B2J\\u0085\\u0416\\uD83D\\uDE00\\uD800\xE9\\\\r.txt'" +
+           missing},
+      {"a report of 7200 bytes of escapes", longWide + L"\\r.txt",
+       "objdigest: cannot create '" + longWideReported + "\\\\r.txt'" + missing},
+  };
+  for (const WideCase& c : wideCases) {
+    const Outcome run =
+        LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", L"data.bin", c.result));
+    ExpectEqual(run.status, kFailure, "status for " + c.why);
+    ExpectEqual(run.err, c.report, "report for " + c.why);
+  }
+}
+
 // Device names and the full device: never a result written from them, and a report
 // that names the path.
 void TestDevices(const std::string& exe) {
@@ -864,6 +923,8 @@ int main(int argc, char** argv) {
     TestQuietReturns(exe);
   } else if (group == "failures") {
     TestFailures(exe);
+  } else if (group == "reports") {
+    TestReports(exe);
   } else if (group == "devices") {
     TestDevices(exe);
   } else if (group == "search") {
