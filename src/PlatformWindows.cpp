@@ -22,6 +22,7 @@
 #include "HexDigits.h"
 #include "Platform.h"
 #include "Text.h"
+#include "WriteWhole.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ namespace {
 constexpr DWORD kVolumeLabel = 0x08;
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel;
-constexpr DWORD kTransferChunk = DWORD{1} << 30;
-// From this length on a path goes to the system in its long form (\\?\...): the plain
-// form is limited to MAX_PATH characters, and a directory in it to 12 fewer.
-constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+// No single write asks for more than this (a DWORD counts the bytes of one).
+constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 
 // ErrnoOf: the errno value that names a system error code in a failure report, so
 // that reports read alike on every system.
@@ -79,23 +78,19 @@ std::system_error LastFailure(DWORD code, std::string_view action, const std::st
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// WidePath: a UTF-8 path as the wide calls take it; a long one is made absolute and
-// given the \\?\ prefix, which lifts the MAX_PATH limit.
+// WidePath: a UTF-8 path as the wide calls take it: its full path decides, by its
+// length, whether it goes in the long form (\\?\...), which lifts the MAX_PATH limit.
 std::wstring WidePath(const std::string& path) {
-  std::wstring wide = Wide(Utf8ToUtf16(path));
-  if (wide.size() < kLongPathFrom || wide.rfind(L"\\\\?\\", 0) == 0 ||
-      wide.rfind(L"\\\\.\\", 0) == 0) {
-    return wide;
-  }
-  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return wide;
-  std::wstring full(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return wide;
+  const std::u16string given = Utf8ToUtf16(path);
+  const auto units = reinterpret_cast<const wchar_t*>(given.c_str());
+  const DWORD needed = ::GetFullPathNameW(units, 0, nullptr, nullptr);
+  if (needed == 0) return Wide(given);
+  std::u16string full(needed, u'\0');
+  const DWORD length =
+      ::GetFullPathNameW(units, needed, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (length == 0 || length >= needed) return Wide(given);
   full.resize(length);
-  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return Wide(WindowsPathToOpen(given, full));
 }
 
 // AnsiOf: UTF-16 text in the ANSI code page, as the system's own conversion gives it
@@ -310,15 +305,13 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
   if (file.get() == INVALID_HANDLE_VALUE) {
     throw LastFailure(::GetLastError(), "cannot create", path);
   }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const DWORD want =
-        static_cast<DWORD>(std::min<std::size_t>(kTransferChunk, bytes.size() - done));
+  WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     DWORD put = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
+    if (!::WriteFile(file.get(), data, static_cast<DWORD>(count), &put, nullptr)) {
       throw LastFailure(::GetLastError(), "cannot write", path);
     }
-    done += put;
-  }
+    return std::size_t{put};
+  });
   if (!::CloseHandle(file.release())) throw LastFailure(::GetLastError(), "cannot write", path);
 }
 

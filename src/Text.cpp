@@ -185,3 +185,19 @@ std::string Quoted(std::string_view path, bool wide) {
 std::string QuotedPath(std::string_view path) { return Quoted(path, false); }
 
 std::string QuotedWindowsPath(std::string_view path) { return Quoted(path, true); }
+
+std::u16string WindowsPathToOpen(std::u16string_view given, std::u16string_view fullPath) {
+  constexpr std::u16string_view kLongForm = u"\\\\?\\", kDeviceForm = u"\\\\.\\",
+                                kUncLongForm = u"\\\\?\\UNC\\", kUncStart = u"\\\\";
+  if (given.starts_with(kLongForm) || given.starts_with(kDeviceForm) ||
+      fullPath.size() < kWindowsLongPathFrom) {
+    return std::u16string(given);
+  }
+  if (fullPath.starts_with(kLongForm) || fullPath.starts_with(kDeviceForm)) {
+    return std::u16string(fullPath);
+  }
+  if (fullPath.starts_with(kUncStart)) {
+    return std::u16string(kUncLongForm) + std::u16string(fullPath.substr(kUncStart.size()));
+  }
+  return std::u16string(kLongForm) + std::u16string(fullPath);
+}

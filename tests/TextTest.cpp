@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Text.h"
 
@@ -158,6 +159,43 @@ TEST(QuotedWindowsPath, NoTwoWidePathsReadAlike) {
       const auto byte = static_cast<unsigned char>(c);
       ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << quoted;
     }
+  }
+}
+
+// The full path's length decides whether a path is opened in the long form.
+TEST(WindowsPathToOpen, TheFullPathsLengthDecidesOnTheLongForm) {
+  const std::u16string deep = u"C:\\work\\" + std::u16string(300, u'd');
+  const std::u16string justShort(kWindowsLongPathFrom - 1, u'x');
+  const std::u16string justLong(kWindowsLongPathFrom, u'x');
+  struct Case {
+    std::u16string given, full, open;
+  };
+  const std::vector<Case> kCases{
+      {u"data.bin", u"C:\\work\\data.bin", u"data.bin"},
+      // A short relative path below a deep current directory.
+      {u"data.bin", deep + u"\\data.bin", u"\\\\?\\" + deep + u"\\data.bin"},
+      {u"..\\data.bin", deep + u"\\data.bin", u"\\\\?\\" + deep + u"\\data.bin"},
+      // Up to the limit and from it on.
+      {u"x", justShort, u"x"},
+      {u"x", justLong, u"\\\\?\\" + justLong},
+      // Forward slashes, "." and ".." are gone from the full path, which the long form
+      // takes as it is.
+      {u"C:/work/./a/../" + std::u16string(300, u'd'), deep, u"\\\\?\\" + deep},
+      // A share.
+      {u"\\\\server\\share\\" + std::u16string(300, u's'),
+       u"\\\\server\\share\\" + std::u16string(300, u's'),
+       u"\\\\?\\UNC\\server\\share\\" + std::u16string(300, u's')},
+      // Given in the long or the device form already.
+      {u"\\\\?\\" + deep, u"\\\\?\\" + deep, u"\\\\?\\" + deep},
+      {u"\\\\.\\pipe\\" + std::u16string(300, u'p'), u"\\\\.\\pipe\\" + std::u16string(300, u'p'),
+       u"\\\\.\\pipe\\" + std::u16string(300, u'p')},
+      // A device name, whose full path is short.
+      {u"NUL", u"\\\\.\\NUL", u"NUL"},
+      {u"COM1", u"\\\\.\\COM1", u"COM1"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_TRUE(WindowsPathToOpen(c.given, c.full) == c.open)
+        << Utf16ToUtf8(c.given) << " gave " << Utf16ToUtf8(WindowsPathToOpen(c.given, c.full));
   }
 }
 
