@@ -21,4 +21,15 @@ std::string TextAfterProgramName(std::string_view commandLine);
 // std::invalid_argument.
 std::vector<std::string> SplitArgumentText(std::string_view argumentText);
 
+// TextAfterProgramName for a wide (UTF-16) Windows command line, the text that
+// decides the split on Windows: the same rules, where only U+0020 and U+0009 count as
+// blanks (never U+3000 or any other Unicode space) and U+0022 is the quotation mark.
+std::u16string TextAfterProgramName(std::u16string_view commandLine);
+
+// SplitArgumentText for UTF-16 text: the first and last characters are cut off as
+// UTF-16 characters, a surrogate pair counting as one, and the rest is split at every
+// U+0022 U+0020 U+0022. A text of one character (one unit, or one surrogate pair) is
+// a std::invalid_argument; an empty one, or one of two characters, gives no pieces.
+std::vector<std::u16string> SplitArgumentText(std::u16string_view argumentText);
+
 #endif  // OBJDIGEST_COMMANDLINE_H_

@@ -12,19 +12,29 @@
 
 #include "Text.h"
 
+// ReportedPath: path as a failure report shows it: QuotedPath, or on Windows, where a
+// path is UTF-16 text, QuotedWindowsPath.
+inline std::string ReportedPath(std::string_view path) {
+#if defined(_WIN32)
+  return QuotedWindowsPath(path);
+#else
+  return QuotedPath(path);
+#endif
+}
+
 // FileFailure: an operation on the file at path that the system refused with error
 // number `error` (an errno value), for example "cannot open 'x': Permission denied".
 // Callers capture errno right after the call that failed and pass it here.
 inline std::system_error FileFailure(int error, std::string_view action, std::string_view path) {
   return std::system_error(error, std::generic_category(),
-                           std::string(action) + ' ' + QuotedPath(path));
+                           std::string(action) + ' ' + ReportedPath(path));
 }
 
 // FileFailure: an operation on the file at path that failed for a reason of the
 // tool's own, for example "cannot read 'x': not an ordinary file".
 inline std::runtime_error FileFailure(std::string_view action, std::string_view path,
                                       std::string_view reason) {
-  return std::runtime_error(std::string(action) + ' ' + QuotedPath(path) + ": " +
+  return std::runtime_error(std::string(action) + ' ' + ReportedPath(path) + ": " +
                             std::string(reason));
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The platform services on Windows. Paths are UTF-8 inside the tool and go to the
-// system's wide (UTF-16) calls, so that every name a Windows file system holds can be
-// read and written; the field text stays the bytes of the ANSI command line.
+// The platform services on Windows. The wide (UTF-16) command line is cut and split;
+// paths are UTF-8 inside the tool and go to the system's wide calls, so that every
+// name a Windows file system holds can be read and written, and the field text is
+// hashed in the ANSI code page, as the system converts it.
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -12,12 +13,16 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "CommandLine.h"
 #include "Failure.h"
+#include "HexDigits.h"
 #include "Platform.h"
 #include "Text.h"
+#include "WriteWhole.h"
 
 namespace {
 
@@ -25,10 +30,8 @@ namespace {
 constexpr DWORD kVolumeLabel = 0x08;
 constexpr DWORD kNotOrdinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | kVolumeLabel;
-constexpr DWORD kTransferChunk = DWORD{1} << 30;
-// From this length on a path goes to the system in its long form (\\?\...): the plain
-// form is limited to MAX_PATH characters, and a directory in it to 12 fewer.
-constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+// No single write asks for more than this (a DWORD counts the bytes of one).
+constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 
 // ErrnoOf: the errno value that names a system error code in a failure report, so
 // that reports read alike on every system.
@@ -75,34 +78,35 @@ std::system_error LastFailure(DWORD code, std::string_view action, const std::st
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-// WidePath: a UTF-8 path as the wide calls take it; a long one is made absolute and
-// given the \\?\ prefix, which lifts the MAX_PATH limit.
+// WidePath: a UTF-8 path as the wide calls take it: its full path decides, by its
+// length, whether it goes in the long form (\\?\...), which lifts the MAX_PATH limit.
 std::wstring WidePath(const std::string& path) {
-  std::wstring wide = Wide(Utf8ToUtf16(path));
-  if (wide.size() < kLongPathFrom || wide.rfind(L"\\\\?\\", 0) == 0 ||
-      wide.rfind(L"\\\\.\\", 0) == 0) {
-    return wide;
-  }
-  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return wide;
-  std::wstring full(needed, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return wide;
+  const std::u16string given = Utf8ToUtf16(path);
+  const auto units = reinterpret_cast<const wchar_t*>(given.c_str());
+  const DWORD needed = ::GetFullPathNameW(units, 0, nullptr, nullptr);
+  if (needed == 0) return Wide(given);
+  std::u16string full(needed, u'\0');
+  const DWORD length =
+      ::GetFullPathNameW(units, needed, reinterpret_cast<wchar_t*>(full.data()), nullptr);
+  if (length == 0 || length >= needed) return Wide(given);
   full.resize(length);
-  if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return Wide(WindowsPathToOpen(given, full));
 }
 
-// AnsiToUtf8: text in the ANSI code page as UTF-8.
-std::string AnsiToUtf8(const std::string& text) {
+// AnsiOf: UTF-16 text in the ANSI code page, as the system's own conversion gives it
+// (and as it gives the ANSI command line): best-fit characters where the code page
+// has no exact one, and '?' for each unit it cannot map.
+std::string AnsiOf(std::u16string_view text) {
   if (text.empty()) return {};
+  const auto units = reinterpret_cast<const wchar_t*>(text.data());
   const int size = static_cast<int>(text.size());
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::u16string wide(static_cast<std::size_t>(units), u'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), size, reinterpret_cast<wchar_t*>(wide.data()),
-                        units);
-  return Utf16ToUtf8(wide);
+  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, units, size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+  if (bytes <= 0 || ::WideCharToMultiByte(CP_ACP, 0, units, size, ansi.data(), bytes, nullptr,
+                                          nullptr) != bytes) {
+    throw std::runtime_error("cannot convert the fields to the ANSI code page");
+  }
+  return ansi;
 }
 
 // FileLook: what one look at an open file shows of its size and times, in the
@@ -153,6 +157,68 @@ class Handle {
   HANDLE handle_;
 };
 
+// Utf16UnitsOf: the UTF-16 units of one well-formed UTF-8 sequence of two to four
+// bytes, in units; their count.
+int Utf16UnitsOf(std::string_view sequence, std::array<wchar_t, 2>& units) {
+  const auto byte = [&](std::size_t i) {
+    return char32_t{static_cast<unsigned char>(sequence[i])};
+  };
+  char32_t code = 0;
+  if (sequence.size() == 2) {
+    code = (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
+  } else if (sequence.size() == 3) {
+    code = (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
+  } else {
+    code =
+        (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 | (byte(3) & 0x3F);
+  }
+  if (code < 0x10000) {
+    units[0] = static_cast<wchar_t>(code);
+    return 1;
+  }
+  code -= 0x10000;
+  units[0] = static_cast<wchar_t>(0xD800 + (code >> 10));
+  units[1] = static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
+  return 2;
+}
+
+// ReportOut: bytes for standard error, gathered in a fixed buffer and written when
+// it fills; after a failed write nothing more is written.
+class ReportOut {
+ public:
+  explicit ReportOut(HANDLE handle) : handle_(handle) {}
+  void Put(std::string_view bytes) {
+    if (used_ + bytes.size() > buffer_.size()) Flush();
+    if (bytes.size() > buffer_.size()) return;  // never: the pieces are a few bytes
+    std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+    used_ += bytes.size();
+  }
+  // PutEscape: \ and kind, then value in `digits` hexadecimal digits.
+  void PutEscape(char kind, unsigned value, int digits) {
+    std::array<char, 6> escape{'\\', kind};
+    for (int i = 0; i < digits; ++i) {
+      escape[static_cast<std::size_t>(2 + i)] =
+          kHexDigits[(value >> (4 * (digits - 1 - i))) & 0x0F];
+    }
+    Put(std::string_view(escape.data(), static_cast<std::size_t>(2 + digits)));
+  }
+  void Flush() {
+    DWORD put = 0;
+    if (used_ > 0 && !failed_ &&
+        (!::WriteFile(handle_, buffer_.data(), static_cast<DWORD>(used_), &put, nullptr) ||
+         put != used_)) {
+      failed_ = true;
+    }
+    used_ = 0;
+  }
+
+ private:
+  HANDLE handle_;
+  std::array<char, 4096> buffer_{};
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 void PrepareProcess() {
@@ -163,20 +229,18 @@ void PrepareProcess() {
 
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's argv has already dropped the quotation marks that the split needs.
-  // The ANSI command line gives the field text, whose bytes are hashed, and decides
-  // whether the run goes on; the paths come from the same pieces of the wide command
-  // line, which holds every character that a name may hold.
-  std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(::GetCommandLineA()));
-  if (pieces.empty()) return pieces;
-  const std::string wideText =
-      TextAfterProgramName(Utf16ToUtf8(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
-  std::vector<std::string> widePieces;
-  if (wideText.size() >= 2) widePieces = SplitArgumentText(wideText);
-  // Piece 0, the field text, stays as the ANSI bytes.
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
-    // Where the two splits disagree, the ANSI pieces stand, read as text of the
-    // ANSI code page.
-    pieces[i] = widePieces.size() == pieces.size() ? widePieces[i] : AnsiToUtf8(pieces[i]);
+  // The wide command line is the one text that is cut and split: the ANSI one may
+  // hold blanks and quotation marks that are none in the wide one (U+3000, U+FF02
+  // and U+02BA map to them), and cuts a last character of two units by half. The
+  // paths are the wide pieces, to go back to the wide calls; the field is hashed as
+  // the ANSI code page gives it.
+  const std::u16string text = TextAfterProgramName(
+      std::u16string_view(reinterpret_cast<const char16_t*>(::GetCommandLineW())));
+  const std::vector<std::u16string> widePieces = SplitArgumentText(text);
+  std::vector<std::string> pieces;
+  pieces.reserve(widePieces.size());
+  for (std::size_t i = 0; i < widePieces.size(); ++i) {
+    pieces.push_back(i == 0 ? AnsiOf(widePieces[i]) : Utf16ToUtf8(widePieces[i]));
   }
   return pieces;
 }
@@ -241,15 +305,13 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
   if (file.get() == INVALID_HANDLE_VALUE) {
     throw LastFailure(::GetLastError(), "cannot create", path);
   }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const DWORD want =
-        static_cast<DWORD>(std::min<std::size_t>(kTransferChunk, bytes.size() - done));
+  WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     DWORD put = 0;
-    if (!::WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) || put == 0) {
+    if (!::WriteFile(file.get(), data, static_cast<DWORD>(count), &put, nullptr)) {
       throw LastFailure(::GetLastError(), "cannot write", path);
     }
-    done += put;
-  }
+    return std::size_t{put};
+  });
   if (!::CloseHandle(file.release())) throw LastFailure(::GetLastError(), "cannot write", path);
 }
 
@@ -257,31 +319,39 @@ void WriteStandardError(std::string_view text) noexcept {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
   // The report is UTF-8 inside the tool and goes out in the ANSI code page, as the
-  // callers read it; fixed buffers, so that nothing is allocated.
-  std::array<wchar_t, 2048> wide;
-  std::array<char, 2 * 2048> ansi;
-  std::string_view out = text;
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), wide.size()));
-  if (text.size() <= wide.size()) {
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(),
-                                            static_cast<int>(wide.size()));
-    const int bytes = units > 0
-                          ? ::WideCharToMultiByte(CP_ACP, 0, wide.data(), units, ansi.data(),
-                                                  static_cast<int>(ansi.size()), nullptr, nullptr)
-                          : 0;
-    if (bytes > 0) out = std::string_view(ansi.data(), static_cast<std::size_t>(bytes));
-  }
-  // Each line end as CR LF, as a text stream would write it.
-  while (!out.empty()) {
-    const std::size_t lineEnd = out.find('\n');
-    const std::string_view piece = out.substr(0, lineEnd);
-    DWORD put = 0;
-    if (!piece.empty() &&
-        !::WriteFile(error, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr)) {
-      return;
+  // callers read it, character by character into a fixed buffer, so that nothing is
+  // allocated and no length is too long. A character that the code page does not hold
+  // exactly is written as the \uHHHH of each of its UTF-16 units: best-fit would turn
+  // U+FF07 into ' and U+FF3C into \, forging what the path's escaping removed.
+  ReportOut out(error);
+  const bool utf8 = ::GetACP() == CP_UTF8;
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const auto lead = static_cast<unsigned char>(c);
+    const std::size_t length = Utf8CharLength(text, at);
+    if (c == '\n') {
+      // Each line end as CR LF, as a text stream would write it.
+      out.Put("\r\n");
+    } else if (lead < 0x80 || (utf8 && length > 1)) {
+      out.Put(text.substr(at, length));
+    } else if (length == 1) {
+      // A byte outside any sequence, which no report of the tool's holds.
+      out.PutEscape('x', lead, 2);
+    } else {
+      std::array<wchar_t, 2> units{};
+      const int count = Utf16UnitsOf(text.substr(at, length), units);
+      std::array<char, 8> ansi{};
+      BOOL inexact = FALSE;
+      const int bytes =
+          ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, units.data(), count, ansi.data(),
+                                static_cast<int>(ansi.size()), nullptr, &inexact);
+      if (bytes > 0 && !inexact) {
+        out.Put(std::string_view(ansi.data(), static_cast<std::size_t>(bytes)));
+      } else {
+        for (int i = 0; i < count; ++i) out.PutEscape('u', units[static_cast<std::size_t>(i)], 4);
+      }
     }
-    if (lineEnd == std::string_view::npos) return;
-    if (!::WriteFile(error, "\r\n", 2, &put, nullptr)) return;
-    out.remove_prefix(lineEnd + 1);
+    at += length;
   }
+  out.Flush();
 }

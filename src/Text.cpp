@@ -119,17 +119,31 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   return out;
 }
 
-std::string QuotedPath(std::string_view path) {
+namespace {
+
+// IsLoneSurrogateAt: whether text[at] starts the three-byte form that Utf16ToUtf8
+// gives a lone surrogate (ED A0..BF 80..BF), which is no well-formed UTF-8.
+bool IsLoneSurrogateAt(std::string_view text, std::size_t at) {
+  return ByteAt(text, at) == 0xED && InRange(text, at + 1, 0xA0, 0xBF) &&
+         InRange(text, at + 2, 0x80, 0xBF);
+}
+
+// Quoted: QuotedPath, or with wide set QuotedWindowsPath.
+std::string Quoted(std::string_view path, bool wide) {
   const auto appendEscape = [](std::uint8_t byte, std::string& out) {
     out += "\\x";
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
   };
+  const auto appendUnit = [](unsigned unit, std::string& out) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(unit >> shift) & 0x0F];
+  };
   std::string quoted = "'";
   for (std::size_t at = 0; at < path.size();) {
     const char c = path[at];
     const auto byte = static_cast<std::uint8_t>(c);
-    const std::size_t length = Utf8CharLength(path, at);
+    std::size_t length = Utf8CharLength(path, at);
     if (c == '\\' || c == '\'') {
       quoted += '\\';
       quoted += c;
@@ -139,13 +153,24 @@ std::string QuotedPath(std::string_view path) {
       quoted += "\\r";
     } else if (c == '\t') {
       quoted += "\\t";
+    } else if (wide && IsLoneSurrogateAt(path, at)) {
+      // A lone surrogate, in the three bytes that Utf16ToUtf8 gives it.
+      length = 3;
+      appendUnit(0xD000u | (unsigned{ByteAt(path, at + 1)} & 0x3Fu) << 6 |
+                     (unsigned{ByteAt(path, at + 2)} & 0x3Fu),
+                 quoted);
     } else if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && length == 1)) {
       // A C0 control, DEL, or a byte that is not part of well-formed UTF-8.
       appendEscape(byte, quoted);
     } else if (byte == 0xC2 && ByteAt(path, at + 1) < 0xA0) {
-      // A C1 control, U+0080 to U+009F: each byte of its UTF-8 form.
-      appendEscape(byte, quoted);
-      appendEscape(ByteAt(path, at + 1), quoted);
+      // A C1 control, U+0080 to U+009F: each byte of its UTF-8 form, or on Windows
+      // the unit of the wide path.
+      if (wide) {
+        appendUnit(ByteAt(path, at + 1), quoted);
+      } else {
+        appendEscape(byte, quoted);
+        appendEscape(ByteAt(path, at + 1), quoted);
+      }
     } else {
       quoted.append(path.substr(at, length));
     }
@@ -153,4 +178,26 @@ std::string QuotedPath(std::string_view path) {
   }
   quoted += '\'';
   return quoted;
+}
+
+}  // namespace
+
+std::string QuotedPath(std::string_view path) { return Quoted(path, false); }
+
+std::string QuotedWindowsPath(std::string_view path) { return Quoted(path, true); }
+
+std::u16string WindowsPathToOpen(std::u16string_view given, std::u16string_view fullPath) {
+  constexpr std::u16string_view kLongForm = u"\\\\?\\", kDeviceForm = u"\\\\.\\",
+                                kUncLongForm = u"\\\\?\\UNC\\", kUncStart = u"\\\\";
+  if (given.starts_with(kLongForm) || given.starts_with(kDeviceForm) ||
+      fullPath.size() < kWindowsLongPathFrom) {
+    return std::u16string(given);
+  }
+  if (fullPath.starts_with(kLongForm) || fullPath.starts_with(kDeviceForm)) {
+    return std::u16string(fullPath);
+  }
+  if (fullPath.starts_with(kUncStart)) {
+    return std::u16string(kUncLongForm) + std::u16string(fullPath.substr(kUncStart.size()));
+  }
+  return std::u16string(kLongForm) + std::u16string(fullPath);
 }

@@ -3,8 +3,8 @@
 #define OBJDIGEST_TEXT_H_
 
 // Byte-level text helpers that every system shares: characters in UTF-8, the
-// conversions between UTF-8 and UTF-16 that the Windows program needs, and the form
-// in which a failure report shows a path.
+// conversions between UTF-8 and UTF-16 that the Windows program needs, the form in
+// which a failure report shows a path, and the form in which Windows opens one.
 
 #include <cstddef>
 #include <string>
@@ -31,5 +31,28 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // its UTF-8 form, and a byte that is not part of well-formed UTF-8 its own \xHH.
 // Every other character is kept as it is.
 std::string QuotedPath(std::string_view path);
+
+// QuotedWindowsPath: QuotedPath by the Windows rule, which applies to the wide path,
+// here in the form that Utf16ToUtf8 gives it: the same escapes, except that a C1
+// control becomes \uHHHH, the UTF-16 unit it is, and so does a lone surrogate, which
+// no code page can show. (A byte outside any sequence, which no wide path gives,
+// stays \xHH.) The report that holds it is then written in the ANSI code page, where
+// a character without an exact equivalent becomes \uHHHH too.
+std::string QuotedWindowsPath(std::string_view path);
+
+// From this length of its full path on, a path goes to the Windows wide calls in its
+// long form (\\?\...): the plain form is limited to MAX_PATH (260) units with the
+// terminating null, and a directory in it to 12 fewer.
+inline constexpr std::size_t kWindowsLongPathFrom = 260 - 12;
+
+// WindowsPathToOpen: the form in which the Windows wide calls open the path `given`,
+// whose full path (GetFullPathNameW: absolute, with the current directory, "." and
+// ".." resolved) is fullPath. The length of the full path decides, since a short
+// relative path below a deep current directory exceeds MAX_PATH too: below
+// kWindowsLongPathFrom units the path as given; from there on the full path in the
+// long form, \\?\C:\... or \\?\UNC\server\share\..., which the system takes
+// without a length limit and without changing it. A path given in the \\?\ or
+// \\.\ form already is opened as it is.
+std::u16string WindowsPathToOpen(std::u16string_view given, std::u16string_view fullPath);
 
 #endif  // OBJDIGEST_TEXT_H_

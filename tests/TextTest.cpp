@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Text.h"
 
@@ -111,6 +113,93 @@ TEST(QuotedPath, EscapesWhatCouldForgeOrControlAReport) {
   }};
   for (const Case& c : kCases) {
     EXPECT_EQ(QuotedPath(c.path), c.quoted) << testing::PrintToString(c.path);
+  }
+}
+
+// On Windows the rule applies to the wide path: a C1 control and a lone surrogate are
+// the \uHHHH of their UTF-16 unit.
+TEST(QuotedWindowsPath, EscapesTheWidePathsUnitsThatCouldControlAReport) {
+  struct Case {
+    std::string_view path, quoted;
+  };
+  constexpr std::array<Case, 12> kCases{{
+      {"C:\\out\\result.txt", "'C:\\\\out\\\\result.txt'"},
+      {"two\nlines\r\t", "'two\\nlines\\r\\t'"},
+      {"nodir\\x': Permission denied", "'nodir\\\\x\\': Permission denied'"},
+      {"\x1B[31mred\x7F", "'\\x1B[31mred\\x7F'"},
+      {"csi\xC2\x9B"
+       "2J",
+       "'csi\\u009B2J'"},               // U+009B
+      {"nel\xC2\x85", "'nel\\u0085'"},  // U+0085
+      {"\xC2\x80\xC2\x9F\xC2\xA0", "'\\u0080\\u009F\xC2\xA0'"},
+      {"a\xED\xA0\x80"
+       "b",
+       "'a\\uD800b'"},                // a lone high surrogate
+      {"\xED\xBF\xBF", "'\\uDFFF'"},  // a lone low surrogate
+      // Kept here; the conversion to the code page escapes what it cannot show.
+      {"caf\xC3\xA9 \xEF\xBC\x87 \xEF\xBC\xBC \xF0\x9F\x98\x80",
+       "'caf\xC3\xA9 \xEF\xBC\x87 \xEF\xBC\xBC \xF0\x9F\x98\x80'"},
+      {"lone\x9B", "'lone\\x9B'"},
+      {"", "''"},
+  }};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(QuotedWindowsPath(c.path), c.quoted) << testing::PrintToString(c.path);
+  }
+}
+
+// No two wide paths give the same report: every unit sequence, surrogates and
+// controls among them, is told apart from every other.
+TEST(QuotedWindowsPath, NoTwoWidePathsReadAlike) {
+  constexpr std::u16string_view kUnits = u"\\'u0\x0085\x009B\n\xD800\xDC00\x00E9";
+  std::mt19937 generator(2);
+  std::map<std::string, std::u16string> seen;
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string path(generator() % 6, u' ');
+    for (char16_t& unit : path) unit = kUnits[generator() % kUnits.size()];
+    const std::string quoted = QuotedWindowsPath(Utf16ToUtf8(path));
+    const auto [at, inserted] = seen.emplace(quoted, path);
+    ASSERT_TRUE(inserted || at->second == path) << quoted;
+    for (const char c : quoted) {
+      const auto byte = static_cast<unsigned char>(c);
+      ASSERT_TRUE(byte >= 0x20 && byte != 0x7F) << quoted;
+    }
+  }
+}
+
+// The full path's length decides whether a path is opened in the long form.
+TEST(WindowsPathToOpen, TheFullPathsLengthDecidesOnTheLongForm) {
+  const std::u16string deep = u"C:\\work\\" + std::u16string(300, u'd');
+  const std::u16string justShort(kWindowsLongPathFrom - 1, u'x');
+  const std::u16string justLong(kWindowsLongPathFrom, u'x');
+  struct Case {
+    std::u16string given, full, open;
+  };
+  const std::vector<Case> kCases{
+      {u"data.bin", u"C:\\work\\data.bin", u"data.bin"},
+      // A short relative path below a deep current directory.
+      {u"data.bin", deep + u"\\data.bin", u"\\\\?\\" + deep + u"\\data.bin"},
+      {u"..\\data.bin", deep + u"\\data.bin", u"\\\\?\\" + deep + u"\\data.bin"},
+      // Up to the limit and from it on.
+      {u"x", justShort, u"x"},
+      {u"x", justLong, u"\\\\?\\" + justLong},
+      // Forward slashes, "." and ".." are gone from the full path, which the long form
+      // takes as it is.
+      {u"C:/work/./a/../" + std::u16string(300, u'd'), deep, u"\\\\?\\" + deep},
+      // A share.
+      {u"\\\\server\\share\\" + std::u16string(300, u's'),
+       u"\\\\server\\share\\" + std::u16string(300, u's'),
+       u"\\\\?\\UNC\\server\\share\\" + std::u16string(300, u's')},
+      // Given in the long or the device form already.
+      {u"\\\\?\\" + deep, u"\\\\?\\" + deep, u"\\\\?\\" + deep},
+      {u"\\\\.\\pipe\\" + std::u16string(300, u'p'), u"\\\\.\\pipe\\" + std::u16string(300, u'p'),
+       u"\\\\.\\pipe\\" + std::u16string(300, u'p')},
+      // A device name, whose full path is short.
+      {u"NUL", u"\\\\.\\NUL", u"NUL"},
+      {u"COM1", u"\\\\.\\COM1", u"COM1"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_TRUE(WindowsPathToOpen(c.given, c.full) == c.open)
+        << Utf16ToUtf8(c.given) << " gave " << Utf16ToUtf8(WindowsPathToOpen(c.given, c.full));
   }
 }
 

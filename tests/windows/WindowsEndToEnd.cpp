@@ -14,10 +14,18 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "ByteString.h"
+#include "CommandLine.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -57,6 +65,10 @@ void Expect(bool ok, const std::string& what) {
 template <typename T>
 void ExpectEqual(const T& actual, const T& expected, const std::string& what) {
   Expect(actual == expected, what);
+}
+void ExpectEqual(DWORD actual, DWORD expected, const std::string& what) {
+  Expect(actual == expected,
+         what + " (" + std::to_string(actual) + ", expected " + std::to_string(expected) + ")");
 }
 void ExpectEqual(const std::string& actual, const std::string& expected, const std::string& what) {
   Expect(actual == expected,
@@ -166,14 +178,16 @@ std::string AnsiOf(const std::wstring& wide) {
 }
 
 // LaunchWide: Launch with a UTF-16 command line, through CreateProcessW.
-Outcome LaunchWide(const std::string& exe, const std::wstring& commandLine) {
+Outcome LaunchWide(const std::wstring& program, const std::wstring& commandLine) {
   std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
   line.push_back(L'\0');
-  const std::wstring program = WideOf(exe);
   return LaunchWith<STARTUPINFOW>([&](STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
     return ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                             nullptr, &startup, &process);
   });
+}
+Outcome LaunchWide(const std::string& exe, const std::wstring& commandLine) {
+  return LaunchWide(WideOf(exe), commandLine);
 }
 
 std::string ReadFileBytesWide(const std::wstring& path) {
@@ -322,6 +336,65 @@ std::wstring QuotedWide(const std::wstring& fields, const std::wstring& data,
   return L"\"" + fields + L"\" \"" + data + L"\" \"" + result + L"\"";
 }
 
+// A failure report in the ANSI code page, whatever its length: the path's backslashes,
+// quotation marks and controls escaped (a C1 control as the \uHHHH of its unit), and
+// each character that the code page lacks, or has only as a best fit, as \uHHHH.
+void TestReports(const std::string& exe) {
+  WriteFileBytes("data.bin", kHelloData);
+  const std::string missing = ": No such file or directory\r\n";
+  // Short and over 2048 bytes (in UTF-8, as the tool holds it), through the ANSI line.
+  std::string longPath = "nodir", longReported = "nodir";
+  for (int i = 0; i < 12; ++i) {
+    longPath += "\\" + std::string(100, '\xE9');
+    longReported += "\\\\" + std::string(100, '\xE9');
+  }
+  struct Case {
+    std::string why, result, report;
+  };
+  const std::vector<Case> cases = {
+      {"a short report with U+00E9", "nodir\xE9\\r.txt",
+       "objdigest: cannot create 'nodir\xE9\\\\r.txt'" + missing},
+      {"a report of 2400 bytes with U+00E9", longPath + "\\r.txt",
+       "objdigest: cannot create '" + longReported + "\\\\r.txt'" + missing},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", c.result));
+    ExpectEqual(run.status, kFailure, "status for " + c.why);
+    ExpectEqual(run.err, c.report, "report for " + c.why);
+  }
+
+  // Through the wide line: characters outside the code page, best-fit ones among them.
+  std::wstring longWide = L"nodir";
+  std::string longWideReported = "nodir";
+  for (int i = 0; i < 12; ++i) {
+    longWide += L"\\" + std::wstring(100, L'\u0416');
+    longWideReported += "\\\\";
+    for (int j = 0; j < 100; ++j) longWideReported += "\\u0416";
+  }
+  struct WideCase {
+    std::string why;
+    std::wstring result;
+    std::string report;
+  };
+  const std::vector<WideCase> wideCases = {
+      {"U+FF07 and U+FF3C, which best-fit makes ' and \\", L"nodir\uFF07x\uFF3Cy\\r.txt",
+       "objdigest: cannot create 'nodir\\uFF07x\\uFF3Cy\\\\r.txt'" + missing},
+      {"C1 controls, Cyrillic, an emoji and a lone surrogate",
+       L"nodir\u009B"
+       L"2J\u0085\u0416\U0001F600\xD800\u00E9\\r.txt",
+       "objdigest: cannot create 'nodir\\u009B2J\\u0085\\u0416\\uD83D\\uDE00\\uD800\xE9\\\\r.txt'" +
+           missing},
+      {"a report of 7200 bytes of escapes", longWide + L"\\r.txt",
+       "objdigest: cannot create '" + longWideReported + "\\\\r.txt'" + missing},
+  };
+  for (const WideCase& c : wideCases) {
+    const Outcome run =
+        LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", L"data.bin", c.result));
+    ExpectEqual(run.status, kFailure, "status for " + c.why);
+    ExpectEqual(run.err, c.report, "report for " + c.why);
+  }
+}
+
 // Device names and the full device: never a result written from them, and a report
 // that names the path.
 void TestDevices(const std::string& exe) {
@@ -432,6 +505,322 @@ void TestUnicode(const std::string& exe) {
               "result under a path longer than MAX_PATH");
 }
 
+// Printable: text for a failure message, each unit outside printable ASCII as \uXXXX.
+std::string Printable(const std::wstring& text) {
+  std::string out;
+  for (const wchar_t unit : text) {
+    if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+      out += escape;
+    }
+  }
+  return out;
+}
+
+// NamesHere: the entries of the working directory (but the runs' own logs), each
+// with its size, so that a run that changed nothing can be told.
+std::vector<std::wstring> NamesHere() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW(L"*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L".." || name == L"stdout.log" || name == L"stderr.log") continue;
+    names.push_back(name + L" " + std::to_wstring(entry.nFileSizeLow));
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const std::string kCreatorXResult =
+    "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\n5T9x/NPNoOPlW78cd7C6TRcPoWQ=\r\n";  // Creator=x
+const std::string kAbcResult = "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\nzQio1TVMyQoKAY3AaEoBOmZzdBM=\r\n";
+const std::string kQuestionMarksResult =
+    "IlljY7PeQLBvmB+4XYIxLowO1RE=\r\nvXnD+k5T+2sj/QFHk6neCUdbKXY=\r\n";  // ??
+
+// The wide command line decides the split: the program's name, the last character
+// and the quotation marks are read there, where best-fit characters are none of them.
+void TestWideCommandLine(const std::string& exe) {
+  WriteFileBytes("data.bin", kHelloData);
+  const std::wstring program = WideOf(exe);
+
+  // The program in a folder whose name holds an ideographic space or one of U+2000 to
+  // U+2006, named unquoted: in the ANSI line each is a blank that ends the name.
+  for (const wchar_t space :
+       {L'\u3000', L'\u2000', L'\u2001', L'\u2002', L'\u2003', L'\u2004', L'\u2005', L'\u2006'}) {
+    const std::wstring folder = std::wstring(L"tool") + space + L"dir";
+    const std::wstring copy = folder + L"\\objdigest.exe";
+    Expect(::CreateDirectoryW(folder.c_str(), nullptr) &&
+               ::CopyFileW(program.c_str(), copy.c_str(), FALSE),
+           "cannot copy the program into " + Printable(folder));
+    ::DeleteFileA("o.txt");
+    const std::wstring line = copy + L" \"Creator=x\" \"data.bin\" \"o.txt\"";
+    const Outcome run = LaunchWide(copy, line);
+    ExpectEqual(run.status, kWritten, "status for the program unquoted in " + Printable(folder));
+    ExpectEqual(run.out + run.err, std::string(), "silence for " + Printable(folder));
+    ExpectEqual(ReadFileBytes("o.txt"), kCreatorXResult, "result for " + Printable(folder));
+  }
+
+  // The last character is cut whole: é, Ж, an emoji (two units).
+  for (const std::wstring last : {L"\u00E9", L"\u0416", L"\U0001F600"}) {
+    ::DeleteFileA("o");
+    const std::vector<std::wstring> before = NamesHere();
+    Outcome run = LaunchWide(exe, L"objdigest.exe \"f\" \"data.bin\" \"o" + last);
+    ExpectEqual(run.status, kWritten, "status for a last character " + Printable(last));
+    ExpectEqual(ReadFileBytes("o"), kHelloF,
+                "result file o for a last character " + Printable(last));
+    std::vector<std::wstring> expected = before;
+    expected.push_back(L"o 60");
+    std::sort(expected.begin(), expected.end());
+    Expect(NamesHere() == expected, "no other file for a last character " + Printable(last));
+    ::DeleteFileA("o");
+    // Cut after a quotation mark, it leaves an empty result path: a quiet return.
+    run = LaunchWide(exe, L"objdigest.exe \"f\" \"data.bin\" \"" + last);
+    ExpectEqual(run.status, kQuiet, "status for an empty result path before " + Printable(last));
+    ExpectEqual(run.out + run.err, std::string(), "silence before " + Printable(last));
+    Expect(NamesHere() == before, "no file for an empty result path before " + Printable(last));
+  }
+  // The same through the ANSI command line, where é is one byte.
+  ::DeleteFileA("o");
+  Outcome run = Launch(exe, "objdigest.exe \"f\" \"data.bin\" \"o\xE9");
+  ExpectEqual(run.status, kWritten, "status for an ANSI last character");
+  ExpectEqual(ReadFileBytes("o"), kHelloF, "result file o for an ANSI last character");
+  ::DeleteFileA("o");
+
+  // Names holding a fullwidth quotation mark (U+FF02) or a modifier double prime
+  // (U+02BA) around a blank, which best-fit maps to '"' in the ANSI line.
+  for (const std::wstring mark : {L"\uFF02", L"\u02BA"}) {
+    const std::wstring data = L"a" + mark + L" " + mark + L"b.bin";
+    const std::wstring result = L"r" + mark + L" " + mark + L".txt";
+    WriteFileBytesWide(data, kHelloData);
+    run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", data, result));
+    ExpectEqual(run.status, kWritten, "status for names holding " + Printable(mark));
+    ExpectEqual(ReadFileBytesWide(result), kHelloF, "result for names holding " + Printable(mark));
+  }
+  // Two wide arguments are a quiet return, though the ANSI line splits them in three.
+  WriteFileBytes("secret.txt", "secret");
+  WriteFileBytes("victim.txt", "victim");
+  ::CreateDirectoryA("inner", nullptr);
+  ::SetCurrentDirectoryA("inner");
+  run =
+      LaunchWide(exe, L"objdigest.exe \"F\uFF02 \uFF02..\uFF3Csecret.txt\" \"..\uFF3Cvictim.txt\"");
+  ::SetCurrentDirectoryA("..");
+  ExpectEqual(run.status, kQuiet, "status for two wide arguments");
+  ExpectEqual(ReadFileBytes("victim.txt"), std::string("victim"), "no file overwritten");
+
+  // U+FF3C (fullwidth reverse solidus) is a character of a name, not a separator.
+  WriteFileBytesWide(L"x\uFF3Cy.bin", kBothData);
+  ::CreateDirectoryA("x", nullptr);
+  WriteFileBytes("x\\y.bin", kHelloData);
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", L"x\uFF3Cy.bin", L"x\uFF3Cz.txt"));
+  ExpectEqual(run.status, kWritten, "status for names holding U+FF3C");
+  ExpectEqual(ReadFileBytesWide(L"x\uFF3Cz.txt"), kBothResult, "result for names holding U+FF3C");
+  Expect(!Exists("x\\z.txt"), "no result below the folder x");
+
+  // The field is hashed as the system converts it: best-fit, and '?' for each unit
+  // the code page lacks.
+  run =
+      LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"\uFF21\uFF42\uFF43", L"data.bin", L"o.txt"));
+  ExpectEqual(run.status, kWritten, "status for a fullwidth field");
+  ExpectEqual(ReadFileBytes("o.txt"), kAbcResult, "a fullwidth field hashes as Abc");
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"\U0001F600", L"data.bin", L"o.txt"));
+  ExpectEqual(run.status, kWritten, "status for an emoji field");
+  ExpectEqual(ReadFileBytes("o.txt"), kQuestionMarksResult, "an emoji field hashes as ??");
+  // No hashed field holds quotation mark, blank, quotation mark.
+  WriteFileBytes("o.txt", "old result");
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"a\uFF02 \uFF02b", L"data.bin", L"o.txt"));
+  ExpectEqual(run.status, kQuiet, "status for a field whose ANSI form holds \" \"");
+  ExpectEqual(ReadFileBytes("o.txt"), std::string("old result"), "old result kept");
+
+  // The system's conversion of the whole wide command line is the ANSI command line,
+  // best-fit and unmappable characters included: the field's conversion is the one the
+  // ANSI command line always had.
+  const std::vector<std::wstring> lines = {
+      L"x \uFF02 \u02BA \u3000 \u2000\u2001\u2002\u2003\u2004\u2005\u2006 \uFF3C \uFF07",
+      L"x \uFF21\uFF42\uFF43 \u0416\u0436 \U0001F600 \u7D50\u679C \u00E9\u20AC\u00FF\u00A0",
+      L"x \u2018\u2019\u201C\u201D \u2212 \u00AD \u0100\u0101 \u0301e\u0301",
+      L"x \xD800 \xDC00 a\xDBFF",
+  };
+  char self[MAX_PATH];
+  const DWORD selfLength = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  ::SetEnvironmentVariableA("OBJDIGEST_TESTS_ECHO_COMMAND_LINE", "1");
+  for (const std::wstring& line : lines) {
+    run = LaunchWide(WideOf(std::string(self, selfLength)), line);
+    // Standard output is a text stream: the line ends in CR LF.
+    const std::size_t split = run.out.find("\r\n");
+    Expect(run.status == 0 && split != std::string::npos &&
+               run.out.substr(0, split) == run.out.substr(split + 2),
+           "the ANSI command line is the conversion of the wide one for " + Printable(line) +
+               ": [" + run.out + "]");
+  }
+  ::SetEnvironmentVariableA("OBJDIGEST_TESTS_ECHO_COMMAND_LINE", nullptr);
+}
+
+// EchoCommandLines: the child of the conversion test: prints the ANSI command line and
+// the conversion of the wide one, each in hexadecimal on a line of its own.
+int EchoCommandLines() {
+  const auto hex = [](const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+      char digits[4];
+      std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+      out += digits;
+    }
+    return out;
+  };
+  std::printf("%s\n%s", hex(::GetCommandLineA()).c_str(), hex(AnsiOf(::GetCommandLineW())).c_str());
+  return 0;
+}
+
+// The invariant of the wide split: a command line whose characters all exist in the
+// ANSI code page (no best-fit) has the outcome and the result bytes that the ANSI
+// rule, SplitArgumentText(TextAfterProgramName(GetCommandLineA())), gives it. The
+// cases are random from a fixed seed, and a failure names the seed and the case.
+void TestSplitInvariant(const std::string& exe) {
+  constexpr std::uint32_t kSeed = 20261222;
+  constexpr int kCases = 300;
+  // Characters that the code page holds exactly, the ones that the cut and split look
+  // at among them.
+  const std::wstring alphabet = L"ab.\\ \t\"\"\u00E9\u00FC\u20AC\u00FF\u00A0";
+  for (const wchar_t c : alphabet) {
+    BOOL inexact = FALSE;
+    char ansi[8];
+    const int bytes =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &c, 1, ansi, 8, nullptr, &inexact);
+    Expect(bytes > 0 && !inexact &&
+               WideOf(std::string(ansi, static_cast<std::size_t>(bytes))) == std::wstring(1, c),
+           "not a character of the code page: " + Printable(std::wstring(1, c)));
+  }
+  const std::vector<std::wstring> programs = {
+      L"objdigest.exe", L"\"C:\\dir \u00E9\\objdigest.exe\"", L"C:\\a\"b c\"\\objdigest.exe",
+      L"\"x\"", L"o\u00E9\u00A0.exe"};
+  const std::vector<std::wstring> dataNames = {L"d.bin",       L"d\u00E9.bin", L"d \u00FC.bin",
+                                               L"missing.bin", L"dir",         L"d.bin "};
+  const std::vector<std::wstring> resultNames = {L"r.txt",      L"r\u00E9.txt", L"r \u00FC.txt",
+                                                 L"\u20AC.txt", L"d.bin",       L"dir"};
+  int outcomes[3] = {0, 0, 0};
+  std::mt19937 generator(kSeed);
+  const auto pick = [&](std::size_t count) {
+    return static_cast<std::size_t>(generator() % count);
+  };
+  const auto randomText = [&](std::size_t longest) {
+    std::wstring text;
+    for (std::size_t n = pick(longest + 1); n > 0; --n) text += alphabet[pick(alphabet.size())];
+    return text;
+  };
+  for (int index = 0; index < kCases; ++index) {
+    std::wstring line = programs[pick(programs.size())];
+    for (std::size_t n = pick(4); n > 0; --n) line += pick(2) ? L' ' : L'\t';
+    if (pick(8) == 0) {
+      line += randomText(10);
+    } else {
+      std::wstring args = L"\"" + randomText(6) + L"\" \"" + dataNames[pick(dataNames.size())] +
+                          L"\" \"" + resultNames[pick(resultNames.size())] + L"\"";
+      switch (pick(8)) {
+        case 0:
+          args += L' ';
+          break;
+        case 1:
+          args += L'\u00E9';
+          break;
+        case 2:
+          args.pop_back();
+          break;
+        case 3:
+          args += L" \"x\"";
+          break;
+        case 4:
+          args.insert(pick(args.size() + 1), randomText(3));
+          break;
+        default:
+          break;
+      }
+      line += args;
+    }
+    const std::string ansi = AnsiOf(line);
+    const std::string what = "seed " + std::to_string(kSeed) + ", case " + std::to_string(index) +
+                             ", command line [" + Printable(line) + "]";
+
+    // A case of its own, in a fresh directory with the data files.
+    const std::string folder = "case-" + std::to_string(index);
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    ::SetCurrentDirectoryA(folder.c_str());
+    WriteFileBytesWide(L"d.bin", kHelloData);
+    WriteFileBytesWide(L"d\u00E9.bin", kBinaryData);
+    WriteFileBytesWide(L"d \u00FC.bin", kBothData);
+    ::CreateDirectoryA("dir", nullptr);
+
+    // What the ANSI rule makes of it, with the tool's own cut and split and the
+    // system's own search, open and create.
+    DWORD status = kQuiet;
+    std::string expectedResult;
+    std::wstring resultPath;
+    try {
+      const std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(ansi));
+      const bool usable =
+          pieces.size() == 3 && std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
+            return !p.empty() && p.find("\" \"") == std::string::npos;
+          });
+      WIN32_FIND_DATAW entry;
+      const HANDLE search =
+          usable ? ::FindFirstFileW(WideOf(pieces[1]).c_str(), &entry) : INVALID_HANDLE_VALUE;
+      bool found = false;
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          found = (entry.dwFileAttributes &
+                   (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+        } while (!found && ::FindNextFileW(search, &entry));
+        ::FindClose(search);
+      }
+      if (found) {
+        const std::string data = ReadFileBytesWide(WideOf(pieces[1]));
+        resultPath = WideOf(pieces[2]);
+        const DWORD attributes = ::GetFileAttributesW(resultPath.c_str());
+        bool creatable =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+          const HANDLE probe = ::CreateFileW(resultPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+          creatable = probe != INVALID_HANDLE_VALUE;
+          if (creatable) {
+            ::CloseHandle(probe);
+            ::DeleteFileW(resultPath.c_str());
+          }
+        }
+        status = data == "<missing>" || !creatable ? kFailure : kWritten;
+        expectedResult = testsupport::ExpectedResult(pieces[0], BytesOf(data));
+      }
+    } catch (const std::invalid_argument&) {
+      status = kFailure;
+    }
+
+    ++outcomes[status];
+    const std::vector<std::wstring> before = NamesHere();
+    const Outcome run = index % 2 ? LaunchWide(exe, line) : Launch(exe, ansi);
+    ExpectEqual(run.status, status, "status for " + what);
+    ExpectEqual(run.out, std::string(), "nothing on standard output for " + what);
+    if (status == kWritten) {
+      ExpectEqual(ReadFileBytesWide(resultPath), expectedResult, "result for " + what);
+    } else if (status == kQuiet) {
+      ExpectEqual(run.err, std::string(), "silence for " + what);
+      Expect(NamesHere() == before, "no file changed for " + what);
+    } else {
+      Expect(run.err.rfind("objdigest: ", 0) == 0 && run.err.find('\n') == run.err.size() - 1,
+             "one failure line for " + what + ": [" + run.err + "]");
+    }
+    ::SetCurrentDirectoryA("..");
+    if (failed > 0) return;  // the first failing case is the one to look at
+  }
+  std::printf("%d cases from seed %lu: %d written, %d quiet returns, %d failures\n", kCases,
+              static_cast<unsigned long>(kSeed), outcomes[kWritten], outcomes[kQuiet],
+              outcomes[kFailure]);
+}
+
 // A data file larger than the 32-bit program's address space, read in chunks to its
 // end. It is made sparse: setting the end of file past the data extends the Linux
 // file that wine maps it to without writing blocks. The expected lines were made on
@@ -513,6 +902,9 @@ bool EnterFreshDirectory(const std::string& group) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (::GetEnvironmentVariableA("OBJDIGEST_TESTS_ECHO_COMMAND_LINE", nullptr, 0) > 0) {
+    return EchoCommandLines();
+  }
   if (argc != 3) {
     std::printf("usage: objdigest_windows_tests PATH-OF-objdigest.exe GROUP\n");
     return 2;
@@ -531,12 +923,18 @@ int main(int argc, char** argv) {
     TestQuietReturns(exe);
   } else if (group == "failures") {
     TestFailures(exe);
+  } else if (group == "reports") {
+    TestReports(exe);
   } else if (group == "devices") {
     TestDevices(exe);
   } else if (group == "search") {
     TestSearch(exe);
   } else if (group == "unicode") {
     TestUnicode(exe);
+  } else if (group == "wide-command-line") {
+    TestWideCommandLine(exe);
+  } else if (group == "split-invariant") {
+    TestSplitInvariant(exe);
   } else if (group == "large") {
     TestLarge(exe);
   } else if (group == "resources") {
