@@ -21,6 +21,7 @@
 #include "Failure.h"
 #include "Platform.h"
 #include "Wildcard.h"
+#include "WriteWhole.h"
 
 namespace {
 
@@ -173,18 +174,14 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
     const int error = errno;
     throw FileFailure(error, "cannot write", path);
   }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const std::size_t want = std::min(kTransferChunk, bytes.size() - done);
-    const ssize_t put = ::write(file.get(), bytes.data() + done, want);
-    if (put < 0) {
+  WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
+    for (;;) {
+      const ssize_t put = ::write(file.get(), data, count);
+      if (put >= 0) return static_cast<std::size_t>(put);
       const int error = errno;
-      if (error == EINTR) continue;
-      throw FileFailure(error, "cannot write", path);
+      if (error != EINTR) throw FileFailure(error, "cannot write", path);
     }
-    // Asked again, it would most likely answer 0 again: a failure, not a loop.
-    if (put == 0) throw FileFailure("cannot write", path, "the write made no progress");
-    done += static_cast<std::size_t>(put);
-  }
+  });
   // Some file systems report a failed write-back only at the close.
   if (::close(file.release()) != 0) {
     const int error = errno;

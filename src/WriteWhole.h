@@ -2,8 +2,9 @@
 #ifndef OBJDIGEST_WRITEWHOLE_H_
 #define OBJDIGEST_WRITEWHOLE_H_
 
-// The loop that writes a buffer whole through the system's write call, apart from
-// that call, so that the tests can give it a call that writes nothing.
+// The loop that writes a buffer whole through a system's write call, apart from that
+// call, so that both systems share it and the tests can give it a call that writes
+// nothing.
 
 #include <algorithm>
 #include <cstddef>

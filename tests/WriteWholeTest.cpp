@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// WriteWhole, the write loop of the Windows program, with write calls that the system
+// WriteWhole, the write loop of both systems, with write calls that the system
 // seldom gives: short ones, and one that writes nothing.
 
 #include <gtest/gtest.h>
