@@ -382,8 +382,8 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
 
 }  // namespace
 
-// The entries, each compiled for its build's instruction set (the declarations in
-// Sha1Lanes.h need no attribute: a call is a call).
+// The entries, each compiled for its build's instruction set; Sha1Lanes.h declares
+// them without the attribute, which a caller does not need.
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
                                           Sha1ChainingValues& h, const Sha1RoundConstants& k) {
   CompressBlocksLanes<LanesSse2>(blocks, count, h, k);
