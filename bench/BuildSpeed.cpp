@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                 Sha1BuildName(builds[b]), v.front(), v[v.size() / 2], v.back());
   }
   for (const Sha1Build build : kBuilds) {
-    if (!Sha1BuildRuns(build)) std::printf("the %s build: not run by this processor\n", Sha1BuildName(build));
+    if (!Sha1BuildRuns(build))
+      std::printf("the %s build: not run by this processor\n", Sha1BuildName(build));
   }
   return 0;
 }

@@ -26,7 +26,7 @@ static_assert(FLT_EVAL_METHOD == 0,
 // defined, as 0 or 1.
 #if defined(__FAST_MATH__) || __FINITE_MATH_ONLY__ || defined(__RECIPROCAL_MATH__) || \
     defined(__ASSOCIATIVE_MATH__)
-#error "objdigest's word arithmetic needs exact IEEE doubles, NaN and infinity included: build without -ffast-math, -Ofast, -ffinite-math-only, -freciprocal-math or -fassociative-math"
+#error "the word arithmetic needs exact IEEE doubles: no -ffast-math, -Ofast or options they set"
 #endif
 
 #endif  // OBJDIGEST_EXACTDOUBLES_H_

@@ -15,7 +15,15 @@
 // The processor's features: from glibc where it lists them (2.33 and later), else
 // from the compiler's runtime.
 #if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#if defined(__clang__)
+// glibc's header spells its functions' return type _Bool, which g++ takes in C++ and
+// clang++ does not; it means bool.
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define OBJDIGEST_GLIBC_CPU_FEATURES
 #else
 #include <cpuid.h>
@@ -73,11 +81,11 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
     }
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
     for (std::int16_t t = 0; t < static_cast<std::int16_t>(kScheduleWords); ++t) {
-      const Word32 temp = WordAdd(
-          WordAdd(
-              WordAdd(WordAdd(WordRotateLeft(a, kSha1RoundRotationA), RoundFunction(t, b, c, d)), e),
-              w[static_cast<std::size_t>(t)]),
-          k[static_cast<std::size_t>(t / kSha1RoundsPerFunction)]);
+      const Word32 temp = WordAdd(WordAdd(WordAdd(WordAdd(WordRotateLeft(a, kSha1RoundRotationA),
+                                                          RoundFunction(t, b, c, d)),
+                                                  e),
+                                          w[static_cast<std::size_t>(t)]),
+                                  k[static_cast<std::size_t>(t / kSha1RoundsPerFunction)]);
       e = d;
       d = c;
       c = WordRotateLeft(b, kSha1RoundRotationB);

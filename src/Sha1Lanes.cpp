@@ -237,8 +237,7 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double 
   const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
   const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
   return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
-                                              _mm256_set1_pd(256.0),
-                                              _mm256_mul_pd(spread, inner)));
+                                              _mm256_set1_pd(256.0), _mm256_mul_pd(spread, inner)));
 }
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
@@ -383,15 +382,14 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
 
 }  // namespace
 
-// The entries, each compiled for its build's instruction set (the declarations in
-// Sha1Lanes.h need no attribute: a call is a call).
+// The entries, each compiled for its build's instruction set; Sha1Lanes.h declares
+// them without the attribute, which a caller does not need.
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
                                           Sha1ChainingValues& h, const Sha1RoundConstants& k) {
   CompressBlocksLanes<LanesSse2>(blocks, count, h, k);
 }
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
-                                                           std::size_t count,
-                                                           Sha1ChainingValues& h,
+                                                           std::size_t count, Sha1ChainingValues& h,
                                                            const Sha1RoundConstants& k) {
   CompressBlocksLanes<LanesSse41>(blocks, count, h, k);
 }
@@ -412,7 +410,8 @@ OBJDIGEST_AVX2 Word32 LanesNumberToWordAvx2(double p) {
 }
 
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {
-  return LanesToWord(LanesSse2::Add(LanesSse2::FromBytes(x.data()), LanesSse2::FromBytes(y.data())));
+  return LanesToWord(
+      LanesSse2::Add(LanesSse2::FromBytes(x.data()), LanesSse2::FromBytes(y.data())));
 }
 OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
   return LanesToWordSse41(

@@ -31,14 +31,14 @@ TEST_P(LanesAddBuilds, RipplesCarriesAcrossEveryByte) {
   struct Case {
     std::uint32_t x, y;
   };
-  constexpr std::array<Case, 9> kCases{{{0x00000000, 0x00000000},   // no carry
-                                        {0x000000FF, 0x00000001},   // one, one byte
-                                        {0x0000FFFF, 0x00000001},   // one, two bytes
-                                        {0x00FFFFFF, 0x00000001},   // one, three bytes
-                                        {0xFFFFFFFF, 0x00000001},   // one, out of byte 0
-                                        {0x7FFFFFFF, 0x7FFFFFFF},   // one from each byte
-                                        {0xFF00FF00, 0x01FF0100},   // two apart
-                                        {0x12345678, 0xEDCBA988},   // every byte to 256
+  constexpr std::array<Case, 9> kCases{{{0x00000000, 0x00000000},    // no carry
+                                        {0x000000FF, 0x00000001},    // one, one byte
+                                        {0x0000FFFF, 0x00000001},    // one, two bytes
+                                        {0x00FFFFFF, 0x00000001},    // one, three bytes
+                                        {0xFFFFFFFF, 0x00000001},    // one, out of byte 0
+                                        {0x7FFFFFFF, 0x7FFFFFFF},    // one from each byte
+                                        {0xFF00FF00, 0x01FF0100},    // two apart
+                                        {0x12345678, 0xEDCBA988},    // every byte to 256
                                         {0xFFFFFFFF, 0xFFFFFFFF}}};  // every byte to 510
   for (const Case& c : kCases) {
     EXPECT_EQ(LanesWordAdd(GetParam(), ToWord(c.x), ToWord(c.y)),

@@ -76,7 +76,9 @@ TEST(FastestSha1Build, IsTheBuildThatThisPassExpects) {
   const char* model = std::getenv("OBJDIGEST_CPU_MODEL");
   const char* expected = std::getenv("OBJDIGEST_EXPECTED_SHA1_BUILD");
   if (expected == nullptr || *expected == '\0') {
-    if (model != nullptr) FAIL() << "processor model " << model << " given without an expected build";
+    if (model != nullptr) {
+      FAIL() << "processor model " << model << " given without an expected build";
+    }
     GTEST_SKIP() << "no expected build given (OBJDIGEST_EXPECTED_SHA1_BUILD)";
   }
   EXPECT_STREQ(Sha1BuildName(FastestSha1Build()), expected)
