@@ -433,19 +433,43 @@ void TestDevices(const std::string& exe) {
          "one escaped line for control characters: [" + odd.err + "]");
 }
 
-// The directory search looks past matching entries that are not ordinary files.
+// EntriesMatching: the names that a directory search for pattern gives, in its order.
+std::vector<std::string> EntriesMatching(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = ::FindFirstFileA(pattern.c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(entry.cFileName);
+  } while (::FindNextFileA(search, &entry));
+  ::FindClose(search);
+  return names;
+}
+
+// The directory search looks past matching entries that are not ordinary files:
+// directories and a hidden file. Their names are chosen so that the search gives the
+// ordinary file last (wine gives names in sorted order, as NTFS does), after every
+// entry that the loop must pass; the test checks that order first.
 void TestSearch(const std::string& exe) {
   ::CreateDirectoryA("many", nullptr);
   for (int i = 0; i < 60; ++i) ::CreateDirectoryA(("many\\m" + std::to_string(i)).c_str(), nullptr);
+  WriteFileBytes("many\\mhh", kHelloData);
+  ::SetFileAttributesA("many\\mhh", FILE_ATTRIBUTE_HIDDEN);
   ::DeleteFileA("result.txt");
   Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m*", "result.txt"));
-  ExpectEqual(run.status, kQuiet, "status for a pattern matching only directories");
-  WriteFileBytes("many\\m-last", kHelloData);
-  run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m*", "result.txt"));
-  // The pattern finds the file, and opening the pattern itself then fails.
-  ExpectEqual(run.status, kFailure, "status for a pattern matching a late file");
-  run = Launch(exe, "objdigest.exe " + Quoted("f", "many\\m-l?st", "result.txt"));
-  ExpectEqual(run.status, kFailure, "status for a '?' pattern matching a late file");
+  ExpectEqual(run.status, kQuiet,
+              "status for a pattern matching only directories and a hidden file");
+  WriteFileBytes("many\\mzz", kHelloData);
+  for (const std::string pattern : {"many\\m*", "many\\m??"}) {
+    const std::vector<std::string> names = EntriesMatching(pattern);
+    Expect(names.size() > 2 && names.back() == "mzz" &&
+               std::find(names.begin(), names.end(), "mhh") != names.end(),
+           "the search for " + pattern + " gives the ordinary file last, after " +
+               std::to_string(names.size() - 1) + " other entries");
+    run = Launch(exe, "objdigest.exe " + Quoted("f", pattern, "result.txt"));
+    // The pattern finds the file, and opening the pattern itself then fails.
+    ExpectEqual(run.status, kFailure, "status for " + pattern + ", which matches a late file");
+  }
 }
 
 // Names outside the ANSI code page, read through the wide command line, and paths
