@@ -5,6 +5,10 @@
 // The failures that a file operation throws; the process entry turns each into one
 // line on standard error.
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,6 +40,16 @@ inline std::runtime_error FileFailure(std::string_view action, std::string_view 
                                       std::string_view reason) {
   return std::runtime_error(std::string(action) + ' ' + ReportedPath(path) + ": " +
                             std::string(reason));
+}
+
+// NewFileBuffer: a buffer of `bytes` bytes for reading the file at path; running out
+// of memory for it is a failure that names the file.
+inline std::unique_ptr<std::uint8_t[]> NewFileBuffer(std::size_t bytes, std::string_view path) {
+  try {
+    return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
+  } catch (const std::bad_alloc&) {
+    throw FileFailure("cannot read", path, "out of memory");
+  }
 }
 
 #endif  // OBJDIGEST_FAILURE_H_

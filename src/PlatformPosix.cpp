@@ -130,12 +130,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   // been replaced.
   if (!S_ISREG(before.st_mode)) throw FileFailure("cannot read", path, "not an ordinary file");
 
-  std::unique_ptr<std::uint8_t[]> chunk;
-  try {
-    chunk.reset(new std::uint8_t[kReadChunkBytes]);
-  } catch (const std::bad_alloc&) {
-    throw FileFailure("cannot read", path, "out of memory");
-  }
+  const std::unique_ptr<std::uint8_t[]> chunk = NewFileBuffer(kReadChunkBytes, path);
   std::uint64_t total = 0;
   for (;;) {
     const ssize_t got = ::read(file.get(), chunk.get(), kReadChunkBytes);

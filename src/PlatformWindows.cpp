@@ -271,12 +271,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   }
   const FileLook before = LookAt(file.get(), path);
 
-  std::unique_ptr<std::uint8_t[]> chunk;
-  try {
-    chunk.reset(new std::uint8_t[kReadChunkBytes]);
-  } catch (const std::bad_alloc&) {
-    throw FileFailure("cannot read", path, "out of memory");
-  }
+  const std::unique_ptr<std::uint8_t[]> chunk = NewFileBuffer(kReadChunkBytes, path);
   // Read to the end, which a synchronous read shows by giving no bytes: the content
   // is what the file gives, not the size it reported.
   std::uint64_t total = 0;
