@@ -132,7 +132,15 @@ Outcome LaunchWith(Create create, DWORD waitMilliseconds = kRunMilliseconds) {
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   DWORD status = 0xFFFFFFFF;
-  if (create(startup, process)) {
+  // A start that the system refuses is no outcome of the tool's: it is tried once
+  // more, and if it fails again the outcome says why.
+  bool started = create(startup, process);
+  DWORD startError = started ? 0 : ::GetLastError();
+  if (!started) {
+    started = create(startup, process);
+    if (!started) startError = ::GetLastError();
+  }
+  if (started) {
     if (::WaitForSingleObject(process.hProcess, waitMilliseconds) == WAIT_OBJECT_0) {
       ::GetExitCodeProcess(process.hProcess, &status);
     } else {
@@ -144,6 +152,9 @@ Outcome LaunchWith(Create create, DWORD waitMilliseconds = kRunMilliseconds) {
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
+  if (!started) {
+    return {status, "", "the process could not be started: error " + std::to_string(startError)};
+  }
   return {status, ReadFileBytes("stdout.log"), ReadFileBytes("stderr.log")};
 }
 
