@@ -164,12 +164,14 @@ Sha1Build FastestSha1Build();
 // std::invalid_argument), so that tests can hold every build against the others.
 std::string Sha1HexWith(const ByteString& message, Sha1Build build);
 
-// Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
-// one message: the chaining values H0 to H4, the round constants, the bytes that do
-// not yet fill a block, and the message length so far in bytes (64 bits wide, so
-// that no 32-bit count wraps on a message of 4 GiB or more).
+// The chaining values H0 to H4, and the four round constants.
 using Sha1ChainingValues = std::array<Word32, 5>;
 using Sha1RoundConstants = std::array<Word32, 4>;
+
+// Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
+// one message: the chaining values, the round constants, the bytes that do not yet
+// fill a block, and the message length so far in bytes (64 bits wide, so that no
+// 32-bit count wraps on a message of 4 GiB or more).
 struct Sha1Digest {
   Sha1Build build;
   Sha1ChainingValues h;
