@@ -273,11 +273,9 @@ file: the base64 SHA-1 digest of the data file that the descriptor describes,
 and the checksum over the descriptor's other fields. It is meant for the
 programs that build such descriptors: it prints nothing, reads no settings,
 and reports its outcome in its exit status.")
-    # One package of every component but the documents that the Debian files replace
-    # (the licence is in the copyright file).
-    set(CPACK_DEB_COMPONENT_INSTALL ON)
-    set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-    set(CPACK_COMPONENTS_ALL objdigest objdigest_debian)
+    # The program's package and the library's, of every component but the documents
+    # that the Debian files replace (the licence is in the copyright file).
+    include(${CMAKE_CURRENT_LIST_DIR}/LibraryPackages.cmake)
     # CPack has no field for Built-Using: dpkg-deb adds it to the package it made.
     set(CPACK_OBJDIGEST_BUILT_USING "${OBJDIGEST_BUILT_USING}")
     set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianPackageFields.cmake)

@@ -1,0 +1,103 @@
+# SPDX-License-Identifier: MIT
+# The Debian packages, one for each group of install components, included by
+# Packaging.cmake before CPack where objdigest is the top-level project on Linux:
+#   objdigest          the program, its manual page and its Debian files;
+#   libobjdigest1      the shared library, in the multiarch library directory
+#                      (Multi-Arch: same), with its symbols file and an ldconfig trigger;
+#   libobjdigest-dev   the headers, the .so link, the static archive, the CMake package
+#                      and objdigest.pc, depending on libobjdigest1 of exactly its version.
+# Each has its own copyright file and changelog under /usr/share/doc/<package>/.
+include(CPackComponent)
+
+set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
+set(OBJDIGEST_PACKAGE_VERSION ${PROJECT_VERSION})
+
+# The library is objdigest's code alone (it links the shared C and C++ runtimes, and
+# the archive holds objdigest's objects only): the copyright file without the static
+# program's paragraph.
+set(OBJDIGEST_COPYRIGHT_RUNTIMES "")
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in copyright-library @ONLY)
+foreach(package IN LISTS OBJDIGEST_LIBRARY_PACKAGES)
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright-library DESTINATION ${doc} RENAME copyright
+          COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc}
+          COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  if(OBJDIGEST_DEBIAN_CHANGELOG_SAME_DAY)
+    # The same changelog, the same override as the program's package (Packaging.cmake).
+    objdigest_write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/lintian-overrides
+      "# The two newest releases in CHANGELOG.md are of one day, and so are their
+# entries in the changelog made from it.
+${package}: latest-changelog-entry-without-new-date [usr/${doc}/changelog.gz:1]\n")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${package}
+            COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  endif()
+endforeach()
+
+# The control files of libobjdigest1: the symbols that dpkg-shlibdeps reads for the
+# packages built against it (each with the version that first had it), the shlibs
+# line for the tools that read no symbols file, and the trigger that runs ldconfig
+# once for all the packages installed together, instead of the postinst and postrm
+# that CPack writes (DebianPackageFields.cmake removes them).
+foreach(file symbols shlibs)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/libobjdigest1.${file}.in
+                 debian/libobjdigest1/${file} @ONLY)
+endforeach()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/libobjdigest1.triggers
+               debian/libobjdigest1/triggers COPYONLY)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+set(CPACK_COMPONENTS_ALL objdigest objdigest_debian runtime libobjdigest1_debian
+    development libobjdigest-dev_debian)
+foreach(component objdigest objdigest_debian)
+  cpack_add_component(${component} GROUP objdigest)
+endforeach()
+foreach(component runtime libobjdigest1_debian)
+  cpack_add_component(${component} GROUP libobjdigest1)
+endforeach()
+foreach(component development libobjdigest-dev_debian)
+  cpack_add_component(${component} GROUP libobjdigest-dev)
+endforeach()
+
+# Each package's own summary and description: CPack would put the program's summary
+# before every package's description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+set(CPACK_DEBIAN_OBJDIGEST_PACKAGE_NAME objdigest)
+set(CPACK_DEBIAN_OBJDIGEST_DESCRIPTION
+    "digest lines for instant-messaging object descriptors\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+set(library_description
+    "objdigest computes the two digest values of an object descriptor: the base64
+SHA-1 digest of the data file that the descriptor describes, and the checksum
+over the descriptor's other fields.")
+set(CPACK_DEBIAN_LIBOBJDIGEST1_PACKAGE_NAME libobjdigest1)
+set(CPACK_DEBIAN_LIBOBJDIGEST1_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_LIBOBJDIGEST1_DESCRIPTION
+    "digest lines for object descriptors - shared library\n${library_description}
+The library computes them in the caller's own process, through a C interface,
+with the same checks and results as the program.
+.
+This package contains the shared library.")
+set(CPACK_DEBIAN_LIBOBJDIGEST1_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_BINARY_DIR}/debian/libobjdigest1/symbols
+    ${CMAKE_CURRENT_BINARY_DIR}/debian/libobjdigest1/shlibs
+    ${CMAKE_CURRENT_BINARY_DIR}/debian/libobjdigest1/triggers)
+set(CPACK_DEBIAN_LIBOBJDIGEST1_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_LIBOBJDIGEST-DEV_PACKAGE_NAME libobjdigest-dev)
+set(CPACK_DEBIAN_LIBOBJDIGEST-DEV_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_LIBOBJDIGEST-DEV_DESCRIPTION
+    "digest lines for object descriptors - development files\n${library_description}
+.
+This package contains the C and C++ headers, the static library, and the files
+for CMake's find_package and for pkg-config.")
+# The headers and the archive need nothing at run time; the .so link is libobjdigest1's.
+set(CPACK_DEBIAN_LIBOBJDIGEST-DEV_PACKAGE_SHLIBDEPS OFF)
+# libobjdigest1 of exactly the version that CPack gives the packages.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_COMPONENT_LIBOBJDIGEST-DEV_DEPENDS libobjdigest1)
+foreach(package IN LISTS OBJDIGEST_LIBRARY_PACKAGES)
+  string(TOUPPER ${package} name)
+  set(CPACK_DEBIAN_${name}_PACKAGE_SOURCE objdigest)
+endforeach()
+set(CPACK_OBJDIGEST_MULTI_ARCH_SAME libobjdigest1)

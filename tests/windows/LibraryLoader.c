@@ -1,0 +1,438 @@
+/* SPDX-License-Identifier: MIT */
+/* objdigest.dll as a Windows program in C uses it (run under wine on Linux): linked
+   through its import library, and loaded with LoadLibraryW and called through
+   GetProcAddress by the undecorated names and the header's function-pointer types,
+   which are __stdcall on 32-bit Windows. Every case of the table goes through each
+   path-taking function both ways, UTF-8 and wide paths, and is held against the
+   tests' conventional SHA-1 and base64 and, where a command line can carry it,
+   against the result file and report of objdigest.exe itself.
+
+   usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll */
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <objdigest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <wchar.h>
+
+#include "ReferenceLines.h"
+
+static int passed = 0, failed = 0;
+
+static void Expect(int ok, const char *what, const char *detail) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    printf("FAILED: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+  }
+}
+
+/* The functions of the library, each way in. */
+struct Functions {
+  const char *how;
+  objdigest_digest_file_fn digest_file;
+  objdigest_digest_file_w_fn digest_file_w;
+  objdigest_digest_bytes_fn digest_bytes;
+  objdigest_checksum_line_fn checksum_line;
+  objdigest_version_text_fn version_text;
+  objdigest_version_number_fn version_number;
+};
+
+/* Loaded: GetProcAddress's answer as the function type it is; void (*)(void) is the
+   type that converts to every other without a warning. */
+typedef void (*AnyFunction)(void);
+static AnyFunction Loaded(HMODULE module, const char *name) {
+  AnyFunction function = (AnyFunction)GetProcAddress(module, name);
+  Expect(function != NULL, "an export by the undecorated name", name);
+  return function;
+}
+
+static char *Utf8Of(const wchar_t *wide) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, NULL, 0, NULL, NULL);
+  char *text = malloc((size_t)size);
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, size, NULL, NULL);
+  return text;
+}
+
+static wchar_t *WideOf(UINT codePage, const char *text, size_t size) {
+  const int units = MultiByteToWideChar(codePage, 0, text, (int)size, NULL, 0);
+  wchar_t *wide = calloc((size_t)units + 1, sizeof *wide);
+  MultiByteToWideChar(codePage, 0, text, (int)size, wide, units);
+  return wide;
+}
+
+/* ReadWhole: a file's bytes (NUL-terminated, the count in *size), or NULL. */
+static char *ReadWhole(const wchar_t *path, DWORD *size) {
+  const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  char *bytes;
+  *size = 0;
+  if (file == INVALID_HANDLE_VALUE) return NULL;
+  bytes = malloc(GetFileSize(file, NULL) + 1);
+  ReadFile(file, bytes, GetFileSize(file, NULL), size, NULL);
+  bytes[*size] = '\0';
+  CloseHandle(file);
+  return bytes;
+}
+
+static int WriteWhole(const wchar_t *path, const char *bytes, size_t size) {
+  const HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  DWORD put = 0;
+  int ok;
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  ok = WriteFile(file, bytes, (DWORD)size, &put, NULL) && put == size;
+  CloseHandle(file);
+  return ok;
+}
+
+/* An inheritable handle for the program's standard handles. */
+static HANDLE Inheritable(const wchar_t *path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+  return CreateFileW(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                     FILE_ATTRIBUTE_NORMAL, NULL);
+}
+
+/* RunProgram: objdigest.exe "FIELDS" "DATA" "result.txt" through CreateProcessW, the
+   field as the ANSI code page reads the bytes; its status, and its standard error in
+   *report (NUL-terminated). */
+static DWORD RunProgram(const wchar_t *exe, const char *fields, size_t fields_size,
+                        const wchar_t *data, char **report) {
+  wchar_t *wideFields = WideOf(CP_ACP, fields, fields_size);
+  const size_t length = wcslen(wideFields) + wcslen(data) + 64;
+  wchar_t *line = malloc(length * sizeof *line);
+  STARTUPINFOW startup;
+  PROCESS_INFORMATION process;
+  DWORD status = 0xFFFFFFFF, size;
+  HANDLE in = Inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  HANDLE out = Inheritable(L"stdout.log", GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE err = Inheritable(L"stderr.log", GENERIC_WRITE, CREATE_ALWAYS);
+  swprintf(line, length, L"objdigest.exe \"%ls\" \"%ls\" \"result.txt\"", wideFields, data);
+  memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  if (CreateProcessW(exe, line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
+    if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process.hProcess, &status);
+    } else {
+      TerminateProcess(process.hProcess, 0xFFFFFFFF);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  } else {
+    printf("objdigest.exe could not be started: error %lu\n", GetLastError());
+  }
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  *report = ReadWhole(L"stderr.log", &size);
+  free(line);
+  free(wideFields);
+  return status;
+}
+
+enum Kind { kFile, kMissing, kDirectory, kWildcard };
+
+struct Case {
+  const char *why;
+  const char *fields;
+  size_t fields_size;
+  const wchar_t *data;   /* the data path as the caller names it */
+  enum Kind kind;        /* what is made at that path */
+  size_t content_size;   /* a file's bytes: the pattern 0, 1, ..., 250, 0, ... */
+  int status;
+  const char *message;   /* the report without "objdigest: " */
+  int by_program;        /* whether a command line can carry the case */
+};
+
+#define TEXT_AND_SIZE(text) text, sizeof text - 1
+
+static void CheckMessage(const char *what, int status, const struct Case *c, const char *message,
+                         size_t length) {
+  const char *expected = status == OBJDIGEST_FAILED ? c->message : "";
+  Expect(strcmp(message, expected) == 0, what, message);
+  Expect(length == strlen(expected), what, "the message's length");
+}
+
+static void CheckCase(const struct Functions *ways, int count, const wchar_t *exe,
+                      const struct Case *c, char *longField) {
+  const char *fields = c->fields ? c->fields : longField;
+  char *content = malloc(c->content_size + 1);
+  char expected[61], what[256];
+  char *data8 = Utf8Of(c->data);
+  size_t i;
+  int way;
+  for (i = 0; i < c->content_size; ++i) content[i] = (char)(i % 251);
+  if (c->kind == kFile) {
+    Expect(WriteWhole(c->data, content, c->content_size), "a data file", c->why);
+  } else if (c->kind == kDirectory) {
+    Expect(CreateDirectoryW(c->data, NULL), "a directory", c->why);
+  } else if (c->kind == kWildcard) {
+    Expect(WriteWhole(L"data.bin", content, c->content_size), "the file a wildcard finds", c->why);
+  }
+  reference_lines(fields, c->fields_size, content, c->content_size, expected);
+
+  for (way = 0; way < count; ++way) {
+    const struct Functions *f = &ways[way];
+    char result[OBJDIGEST_RESULT_SIZE], message[256], checksum[OBJDIGEST_LINE_SIZE];
+    wchar_t wideMessage[256];
+    size_t length = 12345;
+    int status;
+    char *message8;
+
+    /* Buffers that the library must overwrite, each NUL-terminated at its end. */
+    memset(message, 'x', sizeof message - 1);
+    message[sizeof message - 1] = '\0';
+    wmemset(wideMessage, L'x', sizeof wideMessage / sizeof *wideMessage - 1);
+    wideMessage[sizeof wideMessage / sizeof *wideMessage - 1] = L'\0';
+    snprintf(what, sizeof what, "%s, %s, UTF-8 path", c->why, f->how);
+    memset(result, '#', sizeof result);
+    status = f->digest_file(fields, c->fields_size, data8, result, message, sizeof message, &length);
+    Expect(status == c->status, what, "the status");
+    if (status == OBJDIGEST_WRITTEN) Expect(strcmp(result, expected) == 0, what, result);
+    CheckMessage(what, status, c, message, length);
+
+    snprintf(what, sizeof what, "%s, %s, wide path", c->why, f->how);
+    memset(result, '#', sizeof result);
+    length = 12345;
+    status = f->digest_file_w(fields, c->fields_size, c->data, result, wideMessage,
+                              sizeof wideMessage / sizeof *wideMessage, &length);
+    Expect(status == c->status, what, "the status");
+    if (status == OBJDIGEST_WRITTEN) Expect(strcmp(result, expected) == 0, what, result);
+    message8 = Utf8Of(wideMessage);
+    CheckMessage(what, status, c, message8, strlen(message8));
+    Expect(length == wcslen(wideMessage), what, "the wide message's length");
+    free(message8);
+
+    if (c->kind == kFile) {
+      snprintf(what, sizeof what, "%s, %s, bytes in memory", c->why, f->how);
+      memset(result, '#', sizeof result);
+      status = f->digest_bytes(fields, c->fields_size, content, c->content_size, result, message,
+                               sizeof message, NULL);
+      Expect(status == OBJDIGEST_WRITTEN, what, "the status");
+      Expect(strcmp(result, expected) == 0, what, result);
+      snprintf(what, sizeof what, "%s, %s, the checksum line alone", c->why, f->how);
+      memcpy(checksum, expected, 28);
+      checksum[28] = '\0';
+      status = f->checksum_line(fields, c->fields_size, checksum, checksum);
+      Expect(status == OBJDIGEST_WRITTEN && memcmp(checksum, expected + 30, 28) == 0 &&
+                 checksum[28] == '\0',
+             what, checksum);
+    }
+  }
+
+  if (c->by_program) {
+    /* The program on the same pieces: the same status, result file and report. */
+    char *report = NULL, *result;
+    DWORD size;
+    DeleteFileW(L"result.txt");
+    snprintf(what, sizeof what, "%s, objdigest.exe", c->why);
+    Expect(RunProgram(exe, fields, c->fields_size, c->data, &report) == (DWORD)c->status, what,
+           "the program's status");
+    result = ReadWhole(L"result.txt", &size);
+    if (c->status == OBJDIGEST_WRITTEN) {
+      Expect(result != NULL && strcmp(result, expected) == 0, what, "the program's result file");
+      Expect(report != NULL && report[0] == '\0', what, "the program's silence");
+    } else {
+      char expectedReport[300] = "";
+      if (c->status == OBJDIGEST_FAILED) {
+        snprintf(expectedReport, sizeof expectedReport, "objdigest: %s\r\n", c->message);
+      }
+      Expect(result == NULL, what, "no result file");
+      Expect(report != NULL && strcmp(report, expectedReport) == 0, what, report);
+    }
+    free(result);
+    free(report);
+  }
+  free(data8);
+  free(content);
+}
+
+/* The message of a failure, cut to a buffer too small for it: NUL-terminated, whole
+   characters only, the length it needed told. */
+static void CheckCutMessages(const struct Functions *f) {
+  const wchar_t *name = L"\U0001F600*.bin"; /* a wildcard that finds data.bin's twin */
+  wchar_t wide[8];
+  char narrow[8], result[OBJDIGEST_RESULT_SIZE], what[128];
+  char *name8 = Utf8Of(name);
+  size_t length = 0;
+  int status;
+  WriteWhole(L"\U0001F600x.bin", "x", 1);
+  snprintf(what, sizeof what, "a cut wide message, %s", f->how);
+  /* "cannot open '" is 13 units; with room for 7 the cut keeps them whole. */
+  status = f->digest_file_w("f", 1, name, result, wide, 8, &length);
+  Expect(status == OBJDIGEST_FAILED, what, "the status");
+  Expect(wcscmp(wide, L"cannot") == 0 || wcslen(wide) == 7, what, "the cut");
+  Expect(length > 20, what, "the length it needed");
+  /* Cut inside the surrogate pair: the pair goes whole or not at all. */
+  {
+    wchar_t full[64];
+    size_t needed = 0, at;
+    f->digest_file_w("f", 1, name, result, full, 64, &needed);
+    at = wcschr(full, 0xD83D) ? (size_t)(wcschr(full, 0xD83D) - full) : 0;
+    Expect(at > 0, what, "the report holds the surrogate pair");
+    if (at > 0 && at + 2 < 64) {
+      wchar_t cut[64];
+      f->digest_file_w("f", 1, name, result, cut, at + 2, &length);
+      Expect(wcslen(cut) == at && length == needed, what, "no half surrogate pair");
+    }
+  }
+  snprintf(what, sizeof what, "a cut UTF-8 message, %s", f->how);
+  status = f->digest_file("f", 1, name8, result, narrow, 0, &length);
+  Expect(status == OBJDIGEST_FAILED && length > 20, what, "the length with no buffer");
+  free(name8);
+}
+
+static void CheckVersion(const struct Functions *f) {
+  char what[128], number[64];
+  snprintf(what, sizeof what, "the version, %s", f->how);
+  Expect(f->version_number() == OBJDIGEST_VERSION_NUMBER, what, "the number");
+  snprintf(number, sizeof number, "%d.%d.%d", OBJDIGEST_VERSION_MAJOR, OBJDIGEST_VERSION_MINOR,
+           OBJDIGEST_VERSION_PATCH);
+  Expect(strncmp(f->version_text(), number, strlen(number)) == 0, what, f->version_text());
+}
+
+/* The DLL's version resource. */
+static void CheckResource(const wchar_t *dll, const char *version) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(dll, &ignored);
+  char *info = malloc(size + 1);
+  const wchar_t *keys[] = {L"FileVersion", L"ProductVersion", L"OriginalFilename",
+                           L"ProductName"};
+  const char *expected[] = {version, version, "objdigest.dll", "objdigest"};
+  VS_FIXEDFILEINFO *fixed = NULL;
+  UINT length = 0;
+  size_t i;
+  Expect(size > 0 && GetFileVersionInfoW(dll, 0, size, info), "the DLL's version resource", NULL);
+  for (i = 0; size > 0 && i < sizeof keys / sizeof *keys; ++i) {
+    wchar_t key[128];
+    void *text = NULL;
+    char *value;
+    swprintf(key, 128, L"\\StringFileInfo\\040904B0\\%ls", keys[i]);
+    Expect(VerQueryValueW(info, key, &text, &length) && length > 0, "a resource value", NULL);
+    value = Utf8Of(text ? (const wchar_t *)text : L"");
+    Expect(strcmp(value, expected[i]) == 0, "the resource value", value);
+    free(value);
+  }
+  Expect(size > 0 && VerQueryValueW(info, L"\\", (void **)&fixed, &length) && fixed &&
+             fixed->dwFileType == VFT_DLL,
+         "the resource says DLL", NULL);
+  free(info);
+}
+
+int main(int argc, char **argv) {
+  wchar_t *exe, *dll, *wideFields;
+  char *longField;
+  HMODULE module;
+  struct Functions ways[2];
+  size_t i;
+  int attempt;
+  /* Fields: long ones beyond any command line, NUL bytes that no command line holds,
+     and bytes outside UTF-8 as the ANSI code page gives them. */
+  static const struct Case cases[] = {
+      {"an empty file", TEXT_AND_SIZE("Creator=\"someone@example.com\" Size=\"0\""), L"empty.bin",
+       kFile, 0, OBJDIGEST_WRITTEN, NULL, 1},
+      {"1 KiB", TEXT_AND_SIZE("Creator=\"someone@example.com\" Size=\"1024\""), L"kib.bin", kFile,
+       1024, OBJDIGEST_WRITTEN, NULL, 1},
+      {"a missing file", TEXT_AND_SIZE("f"), L"missing.bin", kMissing, 0, OBJDIGEST_QUIET, NULL, 1},
+      {"a directory", TEXT_AND_SIZE("f"), L"folder", kDirectory, 0, OBJDIGEST_QUIET, NULL, 1},
+      {"a path that cannot be opened", TEXT_AND_SIZE("f"), L"dat*.bin", kWildcard, 5,
+       OBJDIGEST_FAILED, "cannot open 'dat*.bin': Invalid argument", 1},
+      {"a long field", NULL, 100000, L"long.bin", kFile, 57, OBJDIGEST_WRITTEN, NULL, 0},
+      {"NUL bytes in the field", TEXT_AND_SIZE("a\0b\0\0c"), L"nul.bin", kFile, 57,
+       OBJDIGEST_WRITTEN, NULL, 0},
+      {"an empty field", "", 0, L"empty-field.bin", kFile, 3, OBJDIGEST_QUIET, NULL, 0},
+      {"a field holding \" \"", TEXT_AND_SIZE("a\" \"b"), L"split.bin", kFile, 3, OBJDIGEST_QUIET,
+       NULL, 0},
+      {"bytes outside UTF-8 in the field", TEXT_AND_SIZE("caf\xE9 \"fields\""), L"ansi.bin", kFile,
+       14, OBJDIGEST_WRITTEN, NULL, 1},
+      {"a Unicode path", TEXT_AND_SIZE("f"),
+       L"\u0434\u0430\u043D\u043D\u044B\u0435-\u7D50\u679C-\U0001F600.bin", kFile, 2048,
+       OBJDIGEST_WRITTEN, NULL, 1},
+      {"a missing Unicode path", TEXT_AND_SIZE("f"), L"\u0436\u0436\u0436\u0436.bin", kMissing, 0,
+       OBJDIGEST_QUIET, NULL, 1},
+  };
+
+  if (argc != 3) {
+    printf("usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll\n");
+    return 2;
+  }
+  exe = WideOf(CP_ACP, argv[1], strlen(argv[1]));
+  dll = WideOf(CP_ACP, argv[2], strlen(argv[2]));
+  for (i = 0; exe[i]; ++i) exe[i] = exe[i] == L'/' ? L'\\' : exe[i];
+  for (i = 0; dll[i]; ++i) dll[i] = dll[i] == L'/' ? L'\\' : dll[i];
+  if (exe[0] == L'\\' || dll[0] == L'\\') {
+    printf("give the paths as Windows paths (Z:\\...)\n");
+    return 2;
+  }
+  for (attempt = 0;; ++attempt) {
+    wchar_t name[64];
+    swprintf(name, 64, L"library-loader-%d", attempt);
+    if (CreateDirectoryW(name, NULL) && SetCurrentDirectoryW(name)) break;
+    if (attempt == 10000) {
+      printf("cannot make a working directory\n");
+      return 2;
+    }
+  }
+
+  ways[0].how = "import library";
+  ways[0].digest_file = objdigest_digest_file;
+  ways[0].digest_file_w = objdigest_digest_file_w;
+  ways[0].digest_bytes = objdigest_digest_bytes;
+  ways[0].checksum_line = objdigest_checksum_line;
+  ways[0].version_text = objdigest_version_text;
+  ways[0].version_number = objdigest_version_number;
+
+  module = LoadLibraryW(dll);
+  Expect(module != NULL, "LoadLibraryW(objdigest.dll)", NULL);
+  if (module == NULL) {
+    printf("library loader: %d passed, %d failed\n", passed, failed);
+    return 1;
+  }
+  ways[1].how = "LoadLibraryW";
+  ways[1].digest_file = (objdigest_digest_file_fn)Loaded(module, "objdigest_digest_file");
+  ways[1].digest_file_w = (objdigest_digest_file_w_fn)Loaded(module, "objdigest_digest_file_w");
+  ways[1].digest_bytes = (objdigest_digest_bytes_fn)Loaded(module, "objdigest_digest_bytes");
+  ways[1].checksum_line = (objdigest_checksum_line_fn)Loaded(module, "objdigest_checksum_line");
+  ways[1].version_text = (objdigest_version_text_fn)Loaded(module, "objdigest_version_text");
+  ways[1].version_number = (objdigest_version_number_fn)Loaded(module, "objdigest_version_number");
+  /* Only the undecorated names are exported, on 32-bit Windows as well. */
+  Expect(GetProcAddress(module, "objdigest_digest_file@28") == NULL &&
+             GetProcAddress(module, "_objdigest_digest_file@28") == NULL &&
+             GetProcAddress(module, "_objdigest_digest_file") == NULL,
+         "no decorated export", NULL);
+  if (failed > 0) {
+    printf("library loader: %d passed, %d failed\n", passed, failed);
+    return 1;
+  }
+
+  longField = malloc(100000);
+  for (i = 0; i < 100000; ++i) longField[i] = (char)('a' + i % 26);
+  /* The field's bytes outside UTF-8 reach the program as the code page gives them. */
+  wideFields = WideOf(CP_ACP, cases[9].fields, cases[9].fields_size);
+  {
+    char back[64] = "";
+    WideCharToMultiByte(CP_ACP, 0, wideFields, -1, back, sizeof back, NULL, NULL);
+    Expect(strcmp(back, cases[9].fields) == 0, "the ANSI code page holds the field's bytes", NULL);
+  }
+  for (i = 0; i < sizeof cases / sizeof *cases; ++i) CheckCase(ways, 2, exe, &cases[i], longField);
+  for (i = 0; i < 2; ++i) {
+    CheckCutMessages(&ways[i]);
+    CheckVersion(&ways[i]);
+  }
+  CheckResource(dll, ways[0].version_text());
+  FreeLibrary(module);
+  free(wideFields);
+  free(longField);
+  free(exe);
+  free(dll);
+  printf("library loader: %d passed, %d failed\n", passed, failed);
+  return failed == 0 ? 0 : 1;
+}
