@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Every release artifact, built into build/dist/ from the commit that is checked out:
-# the Debian package (preset release), the 64- and 32-bit Windows zips (presets
+# the Debian packages of the program and the library (preset release), the 64- and 32-bit Windows zips (presets
 # windows and windows-i686, without their tests: the zips are the same either way),
 # the source archive from `git archive`, and SHA256SUMS over them in the form that
 # `sha256sum -c` reads. A work tree with uncommitted changes or untracked files is
@@ -68,11 +68,11 @@ file(REMOVE_RECURSE "${dist}")
 file(MAKE_DIRECTORY "${dist}")
 
 set(artifacts "")
-foreach(build "release;objdigest_${VERSION}_*.deb"
+foreach(build "release;objdigest_${VERSION}_*.deb;libobjdigest1_${VERSION}_*.deb;libobjdigest-dev_${VERSION}_*.deb"
               "windows;objdigest-${VERSION}-win64.zip"
               "windows-i686;objdigest-${VERSION}-win32.zip")
   list(GET build 0 preset)
-  list(GET build 1 pattern)
+  list(SUBLIST build 1 -1 patterns)
   # A build directory of its own, configured afresh: nothing of a developer's build
   # of the same preset reaches the artifact.
   set(binary "${WORK_DIR}/${preset}")
@@ -81,14 +81,16 @@ foreach(build "release;objdigest_${VERSION}_*.deb"
                 -DOBJDIGEST_TESTS=OFF)
   objdigest_run(${CMAKE_COMMAND} --build "${binary}")
   objdigest_run(${CMAKE_CPACK_COMMAND} --config "${binary}/CPackConfig.cmake" -B "${binary}/packages")
-  file(GLOB made LIST_DIRECTORIES false "${binary}/packages/${pattern}")
-  list(LENGTH made count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "dist: the ${preset} build made '${made}', not one ${pattern}")
-  endif()
-  file(COPY ${made} DESTINATION "${dist}")
-  get_filename_component(name "${made}" NAME)
-  list(APPEND artifacts "${name}")
+  foreach(pattern IN LISTS patterns)
+    file(GLOB made LIST_DIRECTORIES false "${binary}/packages/${pattern}")
+    list(LENGTH made count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "dist: the ${preset} build made '${made}', not one ${pattern}")
+    endif()
+    file(COPY ${made} DESTINATION "${dist}")
+    get_filename_component(name "${made}" NAME)
+    list(APPEND artifacts "${name}")
+  endforeach()
 endforeach()
 
 # The source archive: the files of the commit, whatever the caller's git settings

@@ -31,6 +31,12 @@ static void Expect(int ok, const char *what, const char *detail) {
   }
 }
 
+static void ExpectStatus(int status, int expected, const char *what) {
+  char detail[64];
+  snprintf(detail, sizeof detail, "status %d, not %d", status, expected);
+  Expect(status == expected, what, detail);
+}
+
 /* The functions of the library, each way in. */
 struct Functions {
   const char *how;
@@ -156,7 +162,8 @@ struct Case {
 
 static void CheckMessage(const char *what, int status, const struct Case *c, const char *message,
                          size_t length) {
-  const char *expected = status == OBJDIGEST_FAILED ? c->message : "";
+  const char *expected = c->status == OBJDIGEST_FAILED ? c->message : "";
+  (void)status;
   Expect(strcmp(message, expected) == 0, what, message);
   Expect(length == strlen(expected), what, "the message's length");
 }
@@ -195,7 +202,7 @@ static void CheckCase(const struct Functions *ways, int count, const wchar_t *ex
     snprintf(what, sizeof what, "%s, %s, UTF-8 path", c->why, f->how);
     memset(result, '#', sizeof result);
     status = f->digest_file(fields, c->fields_size, data8, result, message, sizeof message, &length);
-    Expect(status == c->status, what, "the status");
+    ExpectStatus(status, c->status, what);
     if (status == OBJDIGEST_WRITTEN) Expect(strcmp(result, expected) == 0, what, result);
     CheckMessage(what, status, c, message, length);
 
@@ -204,7 +211,7 @@ static void CheckCase(const struct Functions *ways, int count, const wchar_t *ex
     length = 12345;
     status = f->digest_file_w(fields, c->fields_size, c->data, result, wideMessage,
                               sizeof wideMessage / sizeof *wideMessage, &length);
-    Expect(status == c->status, what, "the status");
+    ExpectStatus(status, c->status, what);
     if (status == OBJDIGEST_WRITTEN) Expect(strcmp(result, expected) == 0, what, result);
     message8 = Utf8Of(wideMessage);
     CheckMessage(what, status, c, message8, strlen(message8));
@@ -216,15 +223,15 @@ static void CheckCase(const struct Functions *ways, int count, const wchar_t *ex
       memset(result, '#', sizeof result);
       status = f->digest_bytes(fields, c->fields_size, content, c->content_size, result, message,
                                sizeof message, NULL);
-      Expect(status == OBJDIGEST_WRITTEN, what, "the status");
-      Expect(strcmp(result, expected) == 0, what, result);
+      ExpectStatus(status, c->status, what);
+      if (status == OBJDIGEST_WRITTEN) Expect(strcmp(result, expected) == 0, what, result);
       snprintf(what, sizeof what, "%s, %s, the checksum line alone", c->why, f->how);
-      memcpy(checksum, expected, 28);
-      checksum[28] = '\0';
-      status = f->checksum_line(fields, c->fields_size, checksum, checksum);
-      Expect(status == OBJDIGEST_WRITTEN && memcmp(checksum, expected + 30, 28) == 0 &&
-                 checksum[28] == '\0',
-             what, checksum);
+      memset(checksum, '#', sizeof checksum);
+      status = f->checksum_line(fields, c->fields_size, expected, checksum);
+      ExpectStatus(status, c->status, what);
+      if (status == OBJDIGEST_WRITTEN) {
+        Expect(memcmp(checksum, expected + 30, 28) == 0 && checksum[28] == '\0', what, checksum);
+      }
     }
   }
 
@@ -346,7 +353,7 @@ int main(int argc, char **argv) {
       {"a path that cannot be opened", TEXT_AND_SIZE("f"), L"dat*.bin", kWildcard, 5,
        OBJDIGEST_FAILED, "cannot open 'dat*.bin': Invalid argument", 1},
       {"a long field", NULL, 100000, L"long.bin", kFile, 57, OBJDIGEST_WRITTEN, NULL, 0},
-      {"NUL bytes in the field", TEXT_AND_SIZE("a\0b\0\0c"), L"nul.bin", kFile, 57,
+      {"NUL bytes in the field", TEXT_AND_SIZE("a\0b\0\0c"), L"field-zeros.bin", kFile, 57,
        OBJDIGEST_WRITTEN, NULL, 0},
       {"an empty field", "", 0, L"empty-field.bin", kFile, 3, OBJDIGEST_QUIET, NULL, 0},
       {"a field holding \" \"", TEXT_AND_SIZE("a\" \"b"), L"split.bin", kFile, 3, OBJDIGEST_QUIET,

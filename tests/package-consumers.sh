@@ -1,0 +1,40 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# With the Debian packages installed: ldconfig knows the library (its trigger ran), and
+# a C program built against libobjdigest-dev through find_package, and one built
+# through pkg-config, load the installed libobjdigest.so.1 and give the example's
+# answer.
+# usage: package-consumers.sh SOURCE-DIR
+set -eu
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+library=$(realpath /usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/libobjdigest.so.1)
+# loaded PATH: whether PATH (/lib/... on a merged /usr) is the installed library.
+loaded() { [ "$(realpath "$1")" = "$library" ]; }
+cached=$(ldconfig -p | sed -n 's/^[[:space:]]*libobjdigest\.so\.1 (.*) => //p')
+if [ -z "$cached" ] || ! loaded "$cached"; then
+  echo "ldconfig's cache has no libobjdigest.so.1 for $library"
+  exit 1
+fi
+expected=$(printf 'o46QjJalu89KNFwAwZixOHLJswU=\r\nicnJWg86cYd/5D4cEMtdtR2nbC4=\r\n' | od -An -tx1)
+check() {  # check NAME PROGRAM: its answer and the library it loads
+  actual=$("$2" 'Creator="someone@example.com" Size="57"' "$source_dir/examples/picture.txt" | od -An -tx1)
+  if [ "$actual" != "$expected" ]; then
+    echo "$1: the consumer's answer is not the example's"
+    exit 1
+  fi
+  if ! loaded "$(ldd "$2" | sed -n 's/^[[:space:]]*libobjdigest\.so\.1 => \([^ ]*\) .*/\1/p')"; then
+    echo "$1: the consumer does not load $library"
+    ldd "$2"
+    exit 1
+  fi
+}
+cmake -S "$source_dir/tests/package-consumer" -B "$work/cmake" -G Ninja >/dev/null
+cmake --build "$work/cmake" >/dev/null
+check find_package "$work/cmake/consumer"
+# shellcheck disable=SC2046 # the flags are words
+cc -o "$work/pkg-config-consumer" "$source_dir/tests/package-consumer/consumer.c" \
+  $(pkg-config --cflags --libs objdigest)
+check pkg-config "$work/pkg-config-consumer"
+echo "package consumers: find_package and pkg-config builds gave the example's answer"
