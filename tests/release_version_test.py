@@ -119,6 +119,13 @@ def case_past_merge(base):
     return repo.path, c
 
 
+def case_ten_past(base):
+    repo, c = recorded(base)
+    for _ in range(9):
+        c["head"] = repo.commit("1.1.0", unreleased="- More.\n")
+    return repo.path, c
+
+
 def case_description(base):
     repo, c = recorded(base)
     repo.description = "Another description"
@@ -245,6 +252,8 @@ CASES = [
      ("1.1.0+git1.g{record 1.1.0}", "past", "builds")),
     ("a merged branch counts once on the first-parent line", case_past_merge,
      ("1.1.0+git3.g{head}", "past", "builds")),
+    ("ten commits past the release", case_ten_past,
+     ("1.1.0+git10.g{head}", "past", "builds")),
     ("a new description is not a new version", case_description,
      ("1.1.0+git2.g{head}", "past", "builds")),
     ("a release with its [Unreleased] section not empty", case_unreleased_not_empty,
@@ -285,7 +294,16 @@ CASES = [
 ]
 
 
-def run_case(name, build, expected, base, failures):
+# Names that the cases above give, in the order in which dpkg must sort them.
+ORDER = ["the commit that sets the version is its release",
+         "the record follows in the next commit, which is past the release",
+         "a new description is not a new version",
+         "a merged branch counts once on the first-parent line",
+         "ten commits past the release",
+         "a release with its [Unreleased] section not empty"]
+
+
+def run_case(name, build, expected, base, failures, names):
     path, commits = build(base)
     result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DDIST_CHECK=ON", "-P", SCRIPT],
                             env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -300,6 +318,7 @@ def run_case(name, build, expected, base, failures):
     for label, commit in commits.items():
         version = version.replace("{%s}" % label, commit[:7])
     lines = result.stdout.strip().split("\n")
+    names[name] = lines[0].split(" ")[1]
     if lines[0] != "version %s %s" % (version, kind):
         failures.append("%s: '%s', not 'version %s %s'" % (name, lines[0], version, kind))
     said = lines[-1] if len(lines) > 1 else ""
@@ -314,12 +333,19 @@ def main():
     shutil.rmtree(WORK_DIR, ignore_errors=True)
     os.makedirs(WORK_DIR)
     failures = []
+    names = {}
     for number, (name, build, expected) in enumerate(CASES):
-        run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures)
+        run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures,
+                 names)
+    # A package of each name must upgrade the one before it.
+    for older, newer in zip(ORDER, ORDER[1:]):
+        if older in names and newer in names and subprocess.run(
+                ["dpkg", "--compare-versions", names[older], "lt", names[newer]]).returncode:
+            failures.append("dpkg order: %s does not sort before %s" % (names[older], names[newer]))
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release version: %d passed, %d failed" % (len(CASES) - failed, failed))
+    print("release version: %d passed, %d failed" % (len(CASES) + 1 - failed, failed))
     return 1 if failures else 0
 
 
