@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
 // PrintTo: a build by its name in GoogleTest's messages.
 inline void PrintTo(Sha1Build build, std::ostream* out) { *out << Sha1BuildName(build); }
