@@ -4,6 +4,8 @@
 #include "CommandLineRules.h"
 #include "Module1.h"
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::u16string_view kWideArgumentDelimiter = u"\" \"";
@@ -18,3 +20,5 @@ std::u16string TextAfterProgramName(std::u16string_view commandLine) {
 std::vector<std::u16string> SplitArgumentText(std::u16string_view argumentText) {
   return commandline::Split(argumentText, kWideArgumentDelimiter);
 }
+
+}  // namespace objdigest

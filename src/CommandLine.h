@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace objdigest {
+
 // TextAfterProgramName: a raw wide (UTF-16) Windows command line, the text that
 // decides the split on Windows, without the program's own name and the blanks that
 // follow it. Only U+0020 and U+0009 count as blanks (never U+3000 or any other
@@ -22,5 +24,7 @@ std::u16string TextAfterProgramName(std::u16string_view commandLine);
 // one of just two characters, gives no pieces; a text of one character (one unit, or
 // one surrogate pair) has no two characters to cut and is a std::invalid_argument.
 std::vector<std::u16string> SplitArgumentText(std::u16string_view argumentText);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_COMMANDLINE_H_

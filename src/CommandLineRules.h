@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace commandline {
+namespace objdigest::commandline {
 
 // Only space and tab count as blanks: comparing exact characters keeps bytes of 0x80
 // and above, which a signed "c <= ' '" test would take for blanks, and keeps every
@@ -81,6 +81,6 @@ std::vector<std::basic_string<Char>> Split(std::basic_string_view<Char> argument
   return pieces;
 }
 
-}  // namespace commandline
+}  // namespace objdigest::commandline
 
 #endif  // OBJDIGEST_COMMANDLINERULES_H_

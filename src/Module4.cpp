@@ -30,6 +30,8 @@
 #endif
 #endif
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -346,3 +348,5 @@ void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, 
   }
   ThrowBuildNotCompiledHere();
 }
+
+}  // namespace objdigest

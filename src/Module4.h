@@ -18,6 +18,8 @@
 #include "ExactDoubles.h"
 #include "Sha1Compression.h"
 
+namespace objdigest {
+
 inline constexpr std::size_t kSha1HexChars = 40;
 
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
@@ -144,5 +146,7 @@ std::string Sha1Finish(Sha1Digest& digest);
 // Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE4_H_

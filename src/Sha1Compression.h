@@ -24,6 +24,8 @@
 #define OBJDIGEST_INLINE inline
 #endif
 
+namespace objdigest {
+
 // A 32-bit word as four bytes, most significant first: byte 0 weighs 2^24 and
 // byte 3 weighs 1.
 using Word32 = std::array<std::uint8_t, 4>;
@@ -107,5 +109,7 @@ OBJDIGEST_INLINE void RotateWordsWith(const Word32* words, std::size_t count, st
     }
   }
 }
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_SHA1COMPRESSION_H_

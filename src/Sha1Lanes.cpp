@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -431,3 +433,5 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void LanesWordRotateLeftAvx2(const Word32* word
                                                               Word32* out) {
   RotateWordsWith<LanesAvx2>(words, count, n, out);
 }
+
+}  // namespace objdigest

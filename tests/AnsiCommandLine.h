@@ -17,13 +17,13 @@ namespace testsupport {
 
 // AnsiTextAfterProgramName: TextAfterProgramName of an 8-bit command line.
 inline std::string AnsiTextAfterProgramName(std::string_view commandLine) {
-  return commandline::CutProgramName(commandLine);
+  return objdigest::commandline::CutProgramName(commandLine);
 }
 
 // SplitAnsiArgumentText: SplitArgumentText of 8-bit text, whose first and last bytes
 // are cut off.
 inline std::vector<std::string> SplitAnsiArgumentText(std::string_view argumentText) {
-  return commandline::Split(argumentText, kArgumentDelimiter);
+  return objdigest::commandline::Split(argumentText, objdigest::kArgumentDelimiter);
 }
 
 }  // namespace testsupport

@@ -12,6 +12,8 @@
 #include "CommandLine.h"
 #include "Text.h"
 
+using namespace objdigest;
+
 namespace {
 
 using testsupport::AnsiTextAfterProgramName;
