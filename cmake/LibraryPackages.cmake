@@ -10,7 +10,7 @@
 include(CPackComponent)
 
 set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
-set(OBJDIGEST_PACKAGE_VERSION ${PROJECT_VERSION})
+set(OBJDIGEST_PACKAGE_VERSION ${OBJDIGEST_FULL_VERSION})
 
 # The library is objdigest's code alone (it links the shared C and C++ runtimes, and
 # the archive holds objdigest's objects only): the copyright file without the static

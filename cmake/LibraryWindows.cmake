@@ -38,7 +38,7 @@ endif()
 target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE})
 target_link_options(objdigest_shared PRIVATE -static)
 
-set(OBJDIGEST_LIBRARY_VERSION_TEXT ${PROJECT_VERSION})
+
 configure_file(packaging/windows/objdigest-dll.rc.in objdigest-dll.rc @ONLY)
 target_sources(objdigest_shared PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/objdigest-dll.rc)
 set_property(TARGET objdigest_shared PROPERTY RULE_LAUNCH_LINK
