@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The C# example's P/Invoke of the shared library (examples/DescriptorDigests.cs), run
+// The C# example's P/Invoke of the shared library (examples/library/Digest.cs), run
 // with mono over a table of cases: each is held against a SHA-1 and base64 of the
 // framework's own, and, where a command line can carry it, against the program's
 // status, result file and report.

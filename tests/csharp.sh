@@ -7,13 +7,13 @@ set -eu
 mcs=$1 mono=$2 program=$3 library_dir=$4 source_dir=$5 work=$6
 rm -rf "$work"
 mkdir -p "$work/cases"
-"$mcs" -nologo -warnaserror -out:"$work/DescriptorDigests.exe" "$source_dir/examples/DescriptorDigests.cs"
+"$mcs" -nologo -warnaserror -out:"$work/Digest.exe" "$source_dir/examples/library/Digest.cs"
 "$mcs" -nologo -warnaserror -main:LibraryCSharpTest -out:"$work/LibraryCSharpTest.exe" \
-  "$source_dir/examples/DescriptorDigests.cs" "$source_dir/tests/LibraryCSharpTest.cs"
+  "$source_dir/examples/library/Digest.cs" "$source_dir/tests/LibraryCSharpTest.cs"
 # DllImport("objdigest") finds libobjdigest.so through the loader's search path.
 LD_LIBRARY_PATH=$library_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 export LD_LIBRARY_PATH
-printed=$("$mono" "$work/DescriptorDigests.exe" 'Creator="someone@example.com" Size="57"' \
+printed=$("$mono" "$work/Digest.exe" 'Creator="someone@example.com" Size="57"' \
   "$source_dir/examples/picture.txt")
 expected='SHA1D="o46QjJalu89KNFwAwZixOHLJswU="
 checksum="icnJWg86cYd/5D4cEMtdtR2nbC4="'

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Computes the two digest values of a descriptor with the objdigest library, in the
 // caller's own process, and prints them ready to put into it.
-// usage: mono DescriptorDigests.exe FIELDS DATA-FILE   (built with mcs DescriptorDigests.cs)
+// usage: mono Digest.exe FIELDS DATA-FILE   (built with mcs Digest.cs)
 using System;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -51,10 +51,10 @@ public static class Objdigest {
   }
 }
 
-public static class DescriptorDigests {
+public static class Digest {
   public static int Main(string[] args) {
     if (args.Length != 2) {
-      Console.Error.WriteLine("usage: DescriptorDigests.exe FIELDS DATA-FILE");
+      Console.Error.WriteLine("usage: Digest.exe FIELDS DATA-FILE");
       return 2;
     }
     string dataDigest, checksum, message;
@@ -63,7 +63,7 @@ public static class DescriptorDigests {
     int status = Objdigest.DigestFile(Encoding.UTF8.GetBytes(args[0]), args[1], out dataDigest,
                                       out checksum, out message);
     if (status == Objdigest.Quiet) {
-      Console.Error.WriteLine("no digest: non-empty fields and an existing data file are needed");
+      Console.Error.WriteLine("no digest: a usable field text and an existing data file are needed");
     } else if (status == Objdigest.Failed) {
       Console.Error.WriteLine("objdigest: " + message);
     } else {
