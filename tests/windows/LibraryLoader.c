@@ -263,37 +263,44 @@ static void CheckCase(const struct Functions *ways, int count, const wchar_t *ex
 }
 
 /* The message of a failure, cut to a buffer too small for it: NUL-terminated, whole
-   characters only, the length it needed told. */
+   characters only (a surrogate pair, an emoji's four UTF-8 bytes), the length it
+   needed told. */
 static void CheckCutMessages(const struct Functions *f) {
-  const wchar_t *name = L"\U0001F600*.bin"; /* a wildcard that finds data.bin's twin */
-  wchar_t wide[8];
-  char narrow[8], result[OBJDIGEST_RESULT_SIZE], what[128];
-  char *name8 = Utf8Of(name);
-  size_t length = 0;
-  int status;
+  const wchar_t *name = L"\U0001F600*.bin"; /* a wildcard that finds the file below */
+  const wchar_t *report = L"cannot open '\U0001F600*.bin': Invalid argument";
+  const size_t at = 13;                     /* where the surrogate pair begins */
+  wchar_t wide[64];
+  char narrow[64], result[OBJDIGEST_RESULT_SIZE], what[128];
+  char *name8 = Utf8Of(name), *report8 = Utf8Of(report);
+  size_t length = 0, size;
   WriteWhole(L"\U0001F600x.bin", "x", 1);
   snprintf(what, sizeof what, "a cut wide message, %s", f->how);
-  /* "cannot open '" is 13 units; with room for 7 the cut keeps them whole. */
-  status = f->digest_file_w("f", 1, name, result, wide, 8, &length);
-  Expect(status == OBJDIGEST_FAILED, what, "the status");
-  Expect(wcscmp(wide, L"cannot") == 0 || wcslen(wide) == 7, what, "the cut");
-  Expect(length > 20, what, "the length it needed");
-  /* Cut inside the surrogate pair: the pair goes whole or not at all. */
-  {
-    wchar_t full[64];
-    size_t needed = 0, at;
-    f->digest_file_w("f", 1, name, result, full, 64, &needed);
-    at = wcschr(full, 0xD83D) ? (size_t)(wcschr(full, 0xD83D) - full) : 0;
-    Expect(at > 0, what, "the report holds the surrogate pair");
-    if (at > 0 && at + 2 < 64) {
-      wchar_t cut[64];
-      f->digest_file_w("f", 1, name, result, cut, at + 2, &length);
-      Expect(wcslen(cut) == at && length == needed, what, "no half surrogate pair");
-    }
+  for (size = 1; size <= wcslen(report) + 1; ++size) {
+    const size_t kept = size - 1 == at + 1 ? at : size - 1;
+    char detail[64];
+    snprintf(detail, sizeof detail, "room for %u units", (unsigned)size);
+    wmemset(wide, L'x', 64);
+    length = 0;
+    Expect(f->digest_file_w("f", 1, name, result, wide, size, &length) == OBJDIGEST_FAILED &&
+               wcslen(wide) == kept && wcsncmp(wide, report, kept) == 0 &&
+               length == wcslen(report),
+           what, detail);
   }
   snprintf(what, sizeof what, "a cut UTF-8 message, %s", f->how);
-  status = f->digest_file("f", 1, name8, result, narrow, 0, &length);
-  Expect(status == OBJDIGEST_FAILED && length > 20, what, "the length with no buffer");
+  for (size = 0; size <= strlen(report8) + 1; ++size) {
+    /* The emoji's four bytes begin at byte 13. */
+    const size_t kept = size == 0 ? 0 : size - 1 > at && size - 1 < at + 4 ? at : size - 1;
+    char detail[64];
+    snprintf(detail, sizeof detail, "room for %u bytes", (unsigned)size);
+    memset(narrow, 'x', sizeof narrow);
+    length = 0;
+    Expect(f->digest_file("f", 1, name8, result, size ? narrow : NULL, size, &length) ==
+                   OBJDIGEST_FAILED &&
+               (size == 0 || (strlen(narrow) == kept && strncmp(narrow, report8, kept) == 0)) &&
+               length == strlen(report8),
+           what, detail);
+  }
+  free(report8);
   free(name8);
 }
 
