@@ -86,6 +86,14 @@ class Library : public ::testing::Test {
   void SetUp() override { dir_ = testsupport::FreshDirectory(); }
   void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Utf8Path: the path of a name given in UTF-8, in UTF-8, as the library takes it.
+  std::string Utf8Path(const std::string& name) const {
+    const std::u8string path = (dir_ / fs::path(std::u8string(name.begin(), name.end()))).u8string();
+    return std::string(path.begin(), path.end());
+  }
+  static fs::path FromUtf8(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+  }
 
   fs::path dir_;
 };
@@ -222,9 +230,9 @@ std::vector<std::size_t> CharacterEnds(std::string_view text) {
 TEST_F(Library, CutsAMessageOnlyAtACharacterBoundary) {
   // Two-, three- and four-byte characters in the path that the report names.
   const std::string name = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
-  fs::create_directory(fs::u8path(Path(name)));
-  WriteFileBytes(fs::u8path(Path(name + "/abc")), "x");
-  const std::string path = Path(name + "/ab*");
+  fs::create_directory(FromUtf8(Utf8Path(name)));
+  WriteFileBytes(FromUtf8(Utf8Path(name + "/abc")), "x");
+  const std::string path = Utf8Path(name + "/ab*");
   const Call full = DigestFile("F", path);
   ASSERT_EQ(full.status, OBJDIGEST_FAILED);
   ASSERT_NE(full.message.find(name), std::string::npos) << full.message;
@@ -396,7 +404,7 @@ TEST_F(Library, WidePathsAndReports) {
   fs::create_directory(directory);
   WriteFileBytes(directory / L"data.bin", "wide");
   WriteFileBytes(directory / L"abc", "x");
-  const std::string utf8 = Path("\xD0\x96\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  const std::string utf8 = Utf8Path("\xD0\x96\xE4\xB8\xAD\xF0\x9F\x98\x80");
   std::array<char, OBJDIGEST_RESULT_SIZE> result;
   const std::wstring data = (directory / L"data.bin").wstring();
   ASSERT_EQ(objdigest_digest_file_w("F", 1, data.c_str(), result.data(), nullptr, 0, nullptr),
