@@ -30,6 +30,10 @@
  * not NULL, receives the length that the whole text needs, in bytes (UTF-16 units in
  * the wide variant), without the NUL: a caller whose buffer was too small can call
  * again with message_length + 1.
+ * The system's part of a report ("Permission denied") is the C library's text for
+ * the error; where the calling process has set a locale with translated messages, it
+ * may come in that language, while the program, which sets no locale, reports it as
+ * the C locale gives it.
  *
  * Arguments: the field text is bytes (fields, fields_size), hashed as they are, NUL
  * bytes included; fields may be NULL when fields_size is 0. A NULL data path counts as
