@@ -121,7 +121,8 @@ check() {
   if ((${#differ[@]} == 0)); then
     echo "release record: the packages installed here are those that built $version"
   else
-    printf '!!! release record: packages not as they built %s: %s\n' "$version" "${differ[@]}"
+    printf '!!! release record: packages not as they built %s:\n' "$version"
+    printf '!!!   %s\n' "${differ[@]}"
   fi
 
   work=$(mktemp -d)
