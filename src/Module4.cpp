@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "HexDigits.h"
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+#include "Sha1LanesAdvSimd.h"
+#endif
 #if defined(OBJDIGEST_SHA1_LANES)
 #include <immintrin.h>
 
@@ -134,11 +137,14 @@ bool Runs(Sha1Build build) {
       return HasSse41();
     case Sha1Build::kAvx2:
       return HasAvx2AndFma() && SystemSavesAvxState();
+    case Sha1Build::kAdvSimd:
+      return false;
   }
   return false;
 }
 #else
-// Only the portable build exists here.
+// The portable build, and on AArch64 the AdvSIMD build, which every ARMv8-A processor
+// runs.
 bool Runs(Sha1Build build) {
   switch (build) {
     case Sha1Build::kPortable:
@@ -147,6 +153,12 @@ bool Runs(Sha1Build build) {
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
       return false;
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return true;
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -174,6 +186,12 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingV
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
+      NotHere();
+#endif
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return CompressBlocksAdvSimd(blocks, count, h, k);
+#else
       NotHere();
 #endif
   }
@@ -273,6 +291,8 @@ const char* Sha1BuildName(Sha1Build build) {
       return "sse4.1";
     case Sha1Build::kAvx2:
       return "avx2";
+    case Sha1Build::kAdvSimd:
+      return "advsimd";
   }
   return "unknown";
 }
@@ -280,7 +300,8 @@ const char* Sha1BuildName(Sha1Build build) {
 bool Sha1BuildRuns(Sha1Build build) { return Runs(build); }
 
 Sha1Build FastestSha1Build() {
-  for (const Sha1Build build : {Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
+  for (const Sha1Build build :
+       {Sha1Build::kAdvSimd, Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
     if (Runs(build)) return build;
   }
   return Sha1Build::kPortable;
@@ -304,6 +325,12 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
+      NotHere();
+#endif
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return LanesNumberToWordAdvSimd(p);
+#else
       NotHere();
 #endif
   }

@@ -151,7 +151,7 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
 // 32-bit x86 processors this program is built for (it needs SSE2's doubles), kSse41
 // with SSE4.1's rounding, kAvx2 with AVX2 and FMA. They also keep every word's bytes
 // in vector lanes, one byte per lane, from one block's start to its end.
-enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
+enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2, kAdvSimd };
 
 // Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
 const char* Sha1BuildName(Sha1Build build);

@@ -36,7 +36,7 @@ class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
 
 inline auto EachSha1Build() {
   return ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41,
-                           Sha1Build::kAvx2);
+                           Sha1Build::kAvx2, Sha1Build::kAdvSimd);
 }
 
 // Sha1BuildTestName: the build's name as a test name may hold it ("sse41").
