@@ -284,6 +284,11 @@ Word32 LanesNumberToWordAdvSimd(double p) {
   return LanesAdvSimd::ToWord(lanes);
 }
 
+OBJDIGEST_FLATTEN void LanesWordRotateLeftAdvSimd(const Word32* words, std::size_t count,
+                                                  std::int16_t n, Word32* out) {
+  RotateWordsWith<LanesAdvSimd>(words, count, n, out);
+}
+
 Word32 LanesWordSumAdvSimd(const Word32* words, std::size_t count) {
   if (count < 1 || count > 5) throw std::invalid_argument("a sum of one to five words");
   WordLanes sum = LanesFromBytes(words[0].data());

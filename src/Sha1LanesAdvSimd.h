@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 
@@ -22,8 +22,11 @@ void CompressBlocksAdvSimd(const std::uint8_t* blocks, std::size_t count, Sha1Ch
                            const Sha1RoundConstants& k);
 
 // LanesNumberToWordAdvSimd: NumberToWord in this build's lane form, for
-// NumberToWordWith.
+// NumberToWordWith; LanesWordRotateLeftAdvSimd: WordRotateLeft as this build's
+// compression computes it, for WordRotateLeftWith (n is 1, 5 or 30).
 Word32 LanesNumberToWordAdvSimd(double p);
+void LanesWordRotateLeftAdvSimd(const Word32* words, std::size_t count, std::int16_t n,
+                                Word32* out);
 
 // LanesWordSumAdvSimd: the sum modulo 2^32 of count words, 1 to 5, as this build adds
 // them: byte by byte in lanes, the carries passed on once at the end, for the tests.

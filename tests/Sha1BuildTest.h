@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 
@@ -34,9 +34,17 @@ class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
   }
 };
 
+// EachSha1Build: the builds that this target has: the portable one everywhere, the
+// SSE2, SSE4.1 and AVX2 builds on x86, the AdvSIMD build on AArch64.
 inline auto EachSha1Build() {
+#if defined(__x86_64__) || defined(__i386__)
   return ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41,
-                           Sha1Build::kAvx2, Sha1Build::kAdvSimd);
+                           Sha1Build::kAvx2);
+#elif defined(__aarch64__)
+  return ::testing::Values(Sha1Build::kPortable, Sha1Build::kAdvSimd);
+#else
+  return ::testing::Values(Sha1Build::kPortable);
+#endif
 }
 
 // Sha1BuildTestName: the build's name as a test name may hold it ("sse41").

@@ -63,6 +63,8 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
 #if defined(__x86_64__) || defined(__i386__)
   EXPECT_NE(chosen, Sha1Build::kPortable) << "every x86 that runs this program runs the SSE2 build";
+#elif defined(__aarch64__)
+  EXPECT_EQ(chosen, Sha1Build::kAdvSimd) << "every AArch64 processor runs the AdvSIMD build";
 #endif
   const ByteString message = testsupport::PatternBytes(1000);
   EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
