@@ -118,6 +118,12 @@ check() {
       differ+=("$name: recorded $recorded, installed ${installed:-nothing}")
     fi
   done < <(field "$record" package)
+  if ((${#differ[@]} == 0)); then
+    echo "release record: the packages installed here are those that built $version"
+  else
+    printf '!!! release record: packages not as they built %s:\n' "$version"
+    printf '!!!   %s\n' "${differ[@]}"
+  fi
 
   work=$(mktemp -d)
   tree=$work/objdigest-$version
