@@ -4,6 +4,7 @@
 # the directory, the umask, the user or the time of the build (SourceDateEpoch.cmake).
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Dep5Text.cmake)
 
 # The maintainers' address, in this one place: the Debian package's Maintainer field,
 # its copyright and changelog files, and the manual page. A packager changes it here,
@@ -69,21 +70,6 @@ function(objdigest_compiler_library_package out library)
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   objdigest_owning_package(package "${path}")
   set(${out} "${package}" PARENT_SCOPE)
-endfunction()
-
-# objdigest_dep5_text(OUT FILE): FILE's text as the body of a field of a Debian
-# copyright file, each line led by a blank and each empty line a ".".
-function(objdigest_dep5_text out file)
-  file(STRINGS "${file}" lines)
-  set(text "")
-  foreach(line IN LISTS lines)
-    if(line STREQUAL "")
-      string(APPEND text " .\n")
-    else()
-      string(APPEND text " ${line}\n")
-    endif()
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(OBJDIGEST_GCC_EXCEPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/gcc-runtime-library-exception-3.1.txt)

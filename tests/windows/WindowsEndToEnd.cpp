@@ -340,6 +340,27 @@ void TestFailures(const std::string& exe) {
     ExpectEqual(run.err, c.report, "report for " + c.why);
     Expect(!Exists("result.txt"), "no result file for " + c.why);
   }
+
+  // An error that no errno value names keeps the system's text and its number: a
+  // result path naming a pipe whose one instance is taken (ERROR_PIPE_BUSY).
+  const std::string pipe =
+      "\\\\.\\pipe\\objdigest-tests-busy-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+  const HANDLE client = ::CreateFileA(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  Expect(server != INVALID_HANDLE_VALUE && client != INVALID_HANDLE_VALUE,
+         "cannot take the one instance of " + pipe);
+  const Outcome busy = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", pipe));
+  if (client != INVALID_HANDLE_VALUE) ::CloseHandle(client);
+  if (server != INVALID_HANDLE_VALUE) ::CloseHandle(server);
+  const std::string start = "objdigest: cannot create '\\\\\\\\.\\\\pipe\\\\objdigest-tests-busy-" +
+                            std::to_string(::GetCurrentProcessId()) + "': ";
+  const std::string end = " (Windows error 231)\r\n";
+  ExpectEqual(busy.status, kFailure, "status for a busy pipe");
+  Expect(busy.err.size() > start.size() + end.size() && busy.err.rfind(start, 0) == 0 &&
+             busy.err.ends_with(end) && busy.err.find('\n') == busy.err.size() - 1,
+         "the system's text and the number of ERROR_PIPE_BUSY: [" + busy.err + "]");
 }
 
 std::wstring QuotedWide(const std::wstring& fields, const std::wstring& data,
