@@ -23,6 +23,8 @@
 #include "FuzzSupport.h"
 #include "Module1.h"
 
+using namespace objdigest;
+
 namespace {
 
 namespace fs = std::filesystem;

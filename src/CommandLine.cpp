@@ -5,6 +5,8 @@
 
 #include "Module1.h"
 
+namespace objdigest {
+
 namespace {
 
 // Only space and tab count as blanks: comparing exact characters keeps bytes of 0x80
@@ -94,3 +96,5 @@ std::vector<std::string> SplitArgumentText(std::string_view argumentText) {
 std::vector<std::u16string> SplitArgumentText(std::u16string_view argumentText) {
   return Split(argumentText, kWideArgumentDelimiter);
 }
+
+}  // namespace objdigest

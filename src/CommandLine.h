@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace objdigest {
+
 // TextAfterProgramName: a raw Windows command line without the program's own name and
 // the blanks (spaces and tabs) that follow it. A name that starts with a quotation
 // mark ends at the next one, and text may follow that directly; any other name ends
@@ -31,5 +33,7 @@ std::u16string TextAfterProgramName(std::u16string_view commandLine);
 // U+0022 U+0020 U+0022. A text of one character (one unit, or one surrogate pair) is
 // a std::invalid_argument; an empty one, or one of two characters, gives no pieces.
 std::vector<std::u16string> SplitArgumentText(std::u16string_view argumentText);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_COMMANDLINE_H_

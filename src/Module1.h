@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace objdigest {
+
 // What separates the arguments in a command-line text: quotation mark, blank,
 // quotation mark. No argument may hold it, on any system.
 inline constexpr std::string_view kArgumentDelimiter = "\" \"";
@@ -21,5 +23,7 @@ inline constexpr std::string_view kArgumentDelimiter = "\" \"";
 // shorter or changed while it was read, for memory that ran out, or for a Windows
 // error that no errno value names.
 bool Main(std::vector<std::string> arguments);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE1_H_

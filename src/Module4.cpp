@@ -30,6 +30,8 @@
 #endif
 #endif
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -307,3 +309,5 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
   }
   NotHere();
 }
+
+}  // namespace objdigest

@@ -17,6 +17,8 @@
 #include "ByteString.h"
 #include "ExactDoubles.h"
 
+namespace objdigest {
+
 // The word operations are small and sit inside the digest's innermost loops; forcing
 // them inline lets each rotation count fold into constants.
 #if defined(__GNUC__)
@@ -204,5 +206,7 @@ std::string Sha1Hex(const ByteString& message);
 // NumberToWord for every double, rounding where its NumberMod rounds, and fails for
 // NaN and infinity.
 Word32 NumberToWordWith(double p, Sha1Build build);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE4_H_

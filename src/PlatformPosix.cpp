@@ -23,6 +23,8 @@
 #include "Wildcard.h"
 #include "WriteWhole.h"
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::string_view kWildcards = "*?";
@@ -200,3 +202,5 @@ void WriteStandardError(std::string_view text) noexcept {
     done += static_cast<std::size_t>(put);
   }
 }
+
+}  // namespace objdigest

@@ -24,6 +24,8 @@
 #include "Text.h"
 #include "WriteWhole.h"
 
+namespace objdigest {
+
 namespace {
 
 // Entries that a search for ordinary files skips; 0x08 marks a volume label.
@@ -370,3 +372,5 @@ void WriteStandardError(std::string_view text) noexcept {
   }
   out.Flush();
 }
+
+}  // namespace objdigest

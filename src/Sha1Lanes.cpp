@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -417,3 +419,5 @@ OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
   return LanesToWordSse41(
       LanesSse41::Add(LanesSse41::FromBytes(x.data()), LanesSse41::FromBytes(y.data())));
 }
+
+}  // namespace objdigest

@@ -13,6 +13,8 @@
 
 #include "Module4.h"
 
+namespace objdigest {
+
 // CompressBlocksSse2, CompressBlocksSse41, CompressBlocksAvx2: the compression of
 // count consecutive 64-byte blocks into h, as Module4's portable compression computes
 // it, each with its instruction set.
@@ -33,5 +35,7 @@ Word32 LanesNumberToWordAvx2(double p);
 // and with SSE4.1 (which the AVX2 build adds with too), for the tests.
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y);
 Word32 LanesWordAddSse41(const Word32& x, const Word32& y);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_SHA1LANES_H_

@@ -11,6 +11,8 @@
 #include "CommandLine.h"
 #include "Text.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(TextAfterProgramName, DropsTheNameAndTheBlanksAfterIt) {

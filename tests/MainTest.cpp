@@ -13,6 +13,8 @@
 #include "Module1.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -27,6 +27,8 @@
 #include "CommandLine.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 constexpr DWORD kWritten = 0, kQuiet = 1, kFailure = 2;
