@@ -10,6 +10,8 @@
 
 #include "Failure.h"
 
+using namespace objdigest;
+
 namespace {
 
 // ReportOf: what the failure of "cannot open" on the path x says for code.
