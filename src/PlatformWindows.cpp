@@ -81,7 +81,8 @@ std::string SystemText(DWORD code) {
       nullptr, code, 0, text.data(), static_cast<DWORD>(text.size()), nullptr);
   while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.')) --length;
   std::u16string units(text.begin(), text.begin() + length);
-  std::replace_if(units.begin(), units.end(), [](char16_t unit) { return unit < u' '; }, u' ');
+  std::replace_if(
+      units.begin(), units.end(), [](char16_t unit) { return unit < u' '; }, u' ');
   return Utf16ToUtf8(units);
 }
 
