@@ -157,8 +157,13 @@ else()
     list(APPEND gzipped changelog)
     # lintian takes two entries of one day for an entry whose date was not renewed;
     # CHANGELOG.md dates releases by the day, and SOURCE_DATE_EPOCH comes from the
-    # commit, not from this changelog.
-    file(READ packaging/debian/lintian-overrides overrides)
+    # commit, not from this changelog. The tag that lintian gives every static PIE is
+    # overridden in the static build alone: in a build against the shared runtimes the
+    # override would be unused.
+    set(overrides "")
+    if(OBJDIGEST_STATIC)
+      file(READ packaging/debian/lintian-overrides overrides)
+    endif()
     if(OBJDIGEST_DEBIAN_CHANGELOG_SAME_DAY)
       string(APPEND overrides
              "# The two newest releases in CHANGELOG.md are of one day, and so are their\n"
@@ -193,9 +198,11 @@ else()
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT objdigest_debian EXCLUDE_FROM_ALL
             PERMISSIONS ${OBJDIGEST_FILE_MODE})
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME objdigest
-            COMPONENT objdigest_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+    if(NOT overrides STREQUAL "")
+      install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME objdigest
+              COMPONENT objdigest_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+    endif()
   endif()
   set(inputs "")
   set(outputs "")
