@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "AnsiCommandLine.h"
 #include "ByteString.h"
 #include "CommandLine.h"
 #include "TestSupport.h"
@@ -755,12 +756,12 @@ bool IsDoubleByte(wchar_t c) {
 
 // The invariant of the wide split: a command line whose characters all exist in the
 // ANSI code page (no best-fit) has the outcome and the result bytes that the ANSI
-// rule, SplitArgumentText(TextAfterProgramName(GetCommandLineA())), gives it, but for
-// one proviso in a double-byte code page: the ANSI rule cuts bytes, so where the first
-// or the last character is one of two bytes, the wide rule, which cuts it whole,
-// decides. The cases are random from a fixed seed, and a failure names the seed and
-// the case. Code page 932 has characters of its own: among them 表, ソ and 能, whose
-// second byte is 0x5C (\), and U+3000, which is no blank.
+// rule, the 8-bit split of GetCommandLineA() after the program name, gives it, but
+// for one proviso in a double-byte code page: the ANSI rule cuts bytes, so where the
+// first or the last character is one of two bytes, the wide rule, which cuts it
+// whole, decides. The cases are random from a fixed seed, and a failure names the
+// seed and the case. Code page 932 has characters of its own: among them 表, ソ and
+// 能, whose second byte is 0x5C (\), and U+3000, which is no blank.
 void TestSplitInvariant(const std::string& exe) {
   constexpr std::uint32_t kSeed = 20261222;
   constexpr int kCases = 300;
@@ -867,7 +868,7 @@ void TestSplitInvariant(const std::string& exe) {
           pieces.push_back(AnsiOf(std::wstring(piece.begin(), piece.end())));
         }
       } else {
-        pieces = SplitArgumentText(TextAfterProgramName(ansi));
+        pieces = testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
       }
       const bool usable =
           pieces.size() == 3 && std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
@@ -971,7 +972,8 @@ void TestCp932(const std::string& exe) {
   };
   for (const Case& c : cases) {
     const std::string ansi = AnsiOf(L"objdigest.exe " + c.text);
-    const std::vector<std::string> ansiPieces = SplitArgumentText(TextAfterProgramName(ansi));
+    const std::vector<std::string> ansiPieces =
+        testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
     Expect(ansiPieces.size() == 3 &&
                (ansiPieces[0] == c.ansiRulePiece || ansiPieces[2] == c.ansiRulePiece),
            "the ANSI rule cuts one byte of " + c.why);
