@@ -23,12 +23,23 @@ foreach(package IN LISTS OBJDIGEST_LIBRARY_PACKAGES)
           COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc}
           COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  # The package's lintian overrides (packaging/debian/PACKAGE.lintian-overrides), and
+  # the program's for a changelog whose two newest entries share a day (Packaging.cmake).
+  set(overrides "")
+  set(source ${PROJECT_SOURCE_DIR}/packaging/debian/${package}.lintian-overrides)
+  if(EXISTS ${source})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    file(READ ${source} overrides)
+  endif()
   if(OBJDIGEST_DEBIAN_CHANGELOG_SAME_DAY)
-    # The same changelog, the same override as the program's package (Packaging.cmake).
+    string(APPEND overrides
+      "# The two newest releases in CHANGELOG.md are of one day, and so are their\n"
+      "# entries in the changelog made from it.\n"
+      "${package}: latest-changelog-entry-without-new-date [usr/${doc}/changelog.gz:1]\n")
+  endif()
+  if(NOT overrides STREQUAL "")
     objdigest_write_if_changed(${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/lintian-overrides
-      "# The two newest releases in CHANGELOG.md are of one day, and so are their
-# entries in the changelog made from it.
-${package}: latest-changelog-entry-without-new-date [usr/${doc}/changelog.gz:1]\n")
+                               "${overrides}")
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/debian/${package}/lintian-overrides
             DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${package}
             COMPONENT ${package}_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
@@ -46,6 +57,23 @@ foreach(file symbols shlibs)
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/libobjdigest1.triggers
                debian/libobjdigest1/triggers COPYONLY)
+
+# The library's files without the .comment section (the compilers' names) and .note,
+# as a distribution's packages leave them out and as the program has them
+# (CMakeLists.txt); the archive's members stay in order, with no times or owners.
+# Deferred to the end of the top-level directory, where the targets exist.
+function(objdigest_library_sections)
+  if(NOT CMAKE_OBJCOPY)
+    return()
+  endif()
+  foreach(target objdigest_shared objdigest_static)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --enable-deterministic-archives --remove-section=.comment
+              --remove-section=.note $<TARGET_FILE:${target}>
+      VERBATIM)
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL objdigest_library_sections)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
