@@ -64,21 +64,29 @@ inline __m128d FloorSse2(__m128d x) {
   return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
 }
 
-// ByteLanesInPairs: the lane form in two-lane vectors, bytes 0 and 1 in one and 2 and 3
-// in the other, with Floor for the rounding toward minus infinity, for p * scale
-// with p in both lanes of `spread`.
-template <auto Floor>
-OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
+// PairFactors: the lane form's factors for p * scale in two-lane vectors, bytes 0 and
+// 1 in one and 2 and 3 in the other: kInner and kOuter times scale, exact for a power
+// of two.
+struct PairFactors {
+  __m128d inner01, inner23, outer01, outer23;
+};
+inline PairFactors PairFactorsFor(double scale) {
   OBJDIGEST_LANE_FACTORS;
-  const __m128d scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
-  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
-  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
-  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
-  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
-  const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, inner01),
-                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
-  const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, inner23),
-                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer23))));
+  const __m128d scaled = _mm_set1_pd(scale);
+  return {_mm_mul_pd(scaled, _mm_loadu_pd(kInner)), _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2)),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter)), _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2))};
+}
+
+// ByteLanesInPairs: the lane form in two-lane vectors, with Floor for the rounding
+// toward minus infinity, for p * scale with p in both lanes of `spread` and the
+// factors of scale.
+template <auto Floor>
+OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, const PairFactors& f) {
+  const __m128d weight = _mm_set1_pd(256.0);
+  const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, f.inner01),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, f.outer01))));
+  const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, f.inner23),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, f.outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
@@ -221,37 +229,90 @@ OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
   return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
 }
 
-// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`.
-inline __m128i SpreadByteLanesSse2(const __m128d& spread, double scale) {
-  return ByteLanesInPairs<FloorSse2>(spread, scale);
+// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`, from
+// the factors of scale.
+inline __m128i SpreadByteLanesSse2(const __m128d& spread, const PairFactors& f) {
+  return ByteLanesInPairs<FloorSse2>(spread, f);
 }
-OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
-  return ByteLanesInPairs<FloorSse41>(spread, scale);
+OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, const PairFactors& f) {
+  return ByteLanesInPairs<FloorSse41>(spread, f);
+}
+// QuadFactors: the factors in four-lane vectors, bytes 0 to 3 in one.
+struct QuadFactors {
+  __m256d inner, outer;
+};
+OBJDIGEST_AVX2 inline QuadFactors QuadFactorsFor(double scale) {
+  OBJDIGEST_LANE_FACTORS;
+  const __m256d scaled = _mm256_set1_pd(scale);
+  return {_mm256_mul_pd(scaled, _mm256_loadu_pd(kInner)),
+          _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter))};
 }
 // In one four-lane vector. The fused multiply-add only joins an exact product (an
 // integer times 256) to the subtraction, so it rounds exactly as the separate
 // operations do.
-OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
-  OBJDIGEST_LANE_FACTORS;
-  const __m256d scaled = _mm256_set1_pd(scale);
-  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
-  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
-  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
-                                              _mm256_set1_pd(256.0), _mm256_mul_pd(spread, inner)));
+OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, const QuadFactors& f) {
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, f.outer)),
+                                              _mm256_set1_pd(256.0),
+                                              _mm256_mul_pd(spread, f.inner)));
+}
+
+// RotationPowers: the powers of two of WordRotateLeft(x, n), 2^n for the high part
+// and 1 / 2^(32 - n) for the low part; CompressionPowers: those of the compression's
+// three rotations.
+struct RotationPowers {
+  double high, low;
+};
+struct CompressionPowers {
+  RotationPowers schedule, byA, byB;
+};
+RotationPowers PowersOfRotation(std::int16_t n) {
+  return {std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
+}
+
+// PowersOfRotations: the powers of two from the general power operation, as
+// WordRotateLeft takes them, once for every call of a compression and never inlined
+// into it, so that a compiler that may not fold pow (clang does not under
+// -fno-unsafe-math-optimizations) calls it here, six times, instead of twice for
+// every rotation of every round.
+__attribute__((noinline)) CompressionPowers PowersOfRotations() {
+  return {PowersOfRotation(kSha1ScheduleRotation), PowersOfRotation(kSha1RoundRotationA),
+          PowersOfRotation(kSha1RoundRotationB)};
+}
+
+// Rotation: the lane form's factors of a rotation's two powers.
+template <class Factors>
+struct Rotation {
+  Factors high, low;
+};
+template <auto FactorsFor>
+OBJDIGEST_INLINE auto RotationFor(const RotationPowers& powers) {
+  return Rotation<decltype(FactorsFor(1.0))>{FactorsFor(powers.high), FactorsFor(powers.low)};
 }
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
-// gives it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
-// checked with the round's other rotations.
-template <auto SpreadByteLanes, class Spread>
-OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n) {
-  return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
-                 SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
+// gives it, from the Rotation of n: the lanes of U * 2^n and of U / 2^(32 - n), ORed
+// byte by byte, to be checked with the round's other rotations.
+template <auto SpreadByteLanes, class Spread, class Factors>
+OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, const Rotation<Factors>& r) {
+  return LanesOr(SpreadByteLanes(spread, r.high), SpreadByteLanes(spread, r.low));
+}
+
+// Rotations: the factors of the compression's three rotations.
+template <class Factors>
+struct Rotations {
+  Rotation<Factors> schedule, byA, byB;
+};
+template <auto FactorsFor>
+OBJDIGEST_INLINE auto RotationsFor(const CompressionPowers& powers) {
+  return Rotations<decltype(FactorsFor(1.0))>{RotationFor<FactorsFor>(powers.schedule),
+                                              RotationFor<FactorsFor>(powers.byA),
+                                              RotationFor<FactorsFor>(powers.byB)};
 }
 
 // The builds, each as its word operations in lanes: Add, FromBytes, Check (which
-// throws for lanes that are no byte values), RotateLeft(x, n), and
-// RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
+// throws for lanes that are no byte values), RotationsFor(powers) (the factors of
+// the compression's rotations), RotateLeft(x, r) by the Rotation r, and
+// RotateBy5And30(x, by5, by30, r), which gives WordRotateLeft(x, 5) and
 // WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
 // instruction set, so that its double vectors never pass through a function compiled
 // without it. A policy type reads better here than free function templates: the
@@ -263,13 +324,17 @@ struct LanesSse2 {
   }
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
   static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
-  static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), n);
+  static Rotations<PairFactors> RotationsFor(const CompressionPowers& p) {
+    return ::RotationsFor<PairFactorsFor>(p);
   }
-  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), r);
+  }
+  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                             const Rotations<PairFactors>& r) {
     const __m128d u = SpreadNumberSse2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, r.byB);
   }
 };
 
@@ -281,45 +346,53 @@ struct LanesSse41 {
     return LanesFromBytesSse41(bytes);
   }
   OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
-  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), n);
+  OBJDIGEST_SSE41 static Rotations<PairFactors> RotationsFor(const CompressionPowers& p) {
+    return ::RotationsFor<PairFactorsFor>(p);
   }
-  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), r);
+  }
+  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                                             const Rotations<PairFactors>& r) {
     const __m128d u = SpreadNumberSse2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, r.byB);
   }
 };
 
 // The AVX2 build: the SSE4.1 build's additions, loads and checks, and its rotations
 // in four-lane vectors.
 struct LanesAvx2 : LanesSse41 {
-  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
+  OBJDIGEST_AVX2 static Rotations<QuadFactors> RotationsFor(const CompressionPowers& p) {
+    return ::RotationsFor<QuadFactorsFor>(p);
   }
-  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, const Rotation<QuadFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), r);
+  }
+  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                                            const Rotations<QuadFactors>& r) {
     const __m256d u = SpreadNumberAvx2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, r.byB);
   }
 };
 
 // LanesRound: one round of CompressBlocksLanes; G is the round's group of 20, which
 // chooses the round function and the constant, and t the round. bBy30 is
 // WordRotateLeft(b, 30), computed in the round before, where b was a.
-template <std::size_t G, class Build>
+template <std::size_t G, class Build, class Rotations>
 OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
                                  WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
-                                 WordLanes k) {
+                                 WordLanes k, const Rotations& r) {
   const WordLanes partial =
       Build::Add(LanesRoundFunction<G>(b, c, d), Build::Add(Build::Add(e, w[t]), k));
   WordLanes aBy5, aBy30;
-  Build::RotateBy5And30(a, aBy5, aBy30);
+  Build::RotateBy5And30(a, aBy5, aBy30, r);
   WordLanes rotations = LanesOr(aBy5, aBy30);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     const WordLanes next = Build::RotateLeft(
-        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kSha1ScheduleRotation);
+        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), r.schedule);
     rotations = LanesOr(rotations, next);
     w[t + kWordsPerBlock] = next;
   }
@@ -332,13 +405,13 @@ OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, 
   a = Build::Add(partial, aBy5);
 }
 
-template <std::size_t G, class Build>
+template <std::size_t G, class Build, class Rotations>
 OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
                                  WordLanes& c, WordLanes& d, WordLanes& e,
-                                 const Sha1RoundConstants& k) {
+                                 const Sha1RoundConstants& k, const Rotations& r) {
   const WordLanes constant = Build::FromBytes(k[G].data());
-  for (std::size_t r = 0; r < kRoundsPerGroup; ++r) {
-    LanesRound<G, Build>(G * kRoundsPerGroup + r, w, a, b, bBy30, c, d, e, constant);
+  for (std::size_t i = 0; i < kRoundsPerGroup; ++i) {
+    LanesRound<G, Build>(G * kRoundsPerGroup + i, w, a, b, bBy30, c, d, e, constant, r);
   }
 }
 
@@ -357,6 +430,7 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 template <class Build>
 OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
                                           Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  const auto r = Build::RotationsFor(PowersOfRotations());
   ScheduleLanes w;
   WordLanes chain[kChainWords];
   for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
@@ -365,12 +439,12 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
     for (std::size_t t = 0; t < kWordsPerBlock; ++t)
       w[t] = Build::FromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    WordLanes bBy30 = Build::RotateLeft(b, kSha1RoundRotationB);
+    WordLanes bBy30 = Build::RotateLeft(b, r.byB);
     Build::Check(bBy30);
-    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k, r);
     chain[0] = Build::Add(chain[0], a);
     chain[1] = Build::Add(chain[1], b);
     chain[2] = Build::Add(chain[2], c);
@@ -400,13 +474,13 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
 }
 
 Word32 LanesNumberToWordSse2(double p) {
-  return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), 1.0));
+  return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), PairFactorsFor(1.0)));
 }
 OBJDIGEST_SSE41 Word32 LanesNumberToWordSse41(double p) {
-  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), 1.0));
+  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), PairFactorsFor(1.0)));
 }
 OBJDIGEST_AVX2 Word32 LanesNumberToWordAvx2(double p) {
-  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), 1.0));
+  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), QuadFactorsFor(1.0)));
 }
 
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {
