@@ -160,23 +160,41 @@ OBJDIGEST_INLINE WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLane
   }
 }
 
-// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then each pass keeps every lane's
-// sum modulo 256 and adds its carry, bit 8, to the lane of the next more significant
-// byte (Carries: byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
-// so that a carry crosses one byte per pass. The passes go on while a carry is still
-// on its way, in byte 1 or 2 (Pending); byte 3 takes no carry, and byte 0's is
-// dropped by the final modulo. Most sums need one pass.
-// Invariant: before and after every pass, each lane is below 512 and the lanes,
-// weighed 2^24, 2^16, 2^8 and 1, sum to x + y modulo 2^32, so that once bytes 1 to 3
-// are below 256 the lanes modulo 256 are WordAdd(x, y)'s bytes.
+// LanesNormalise: the word whose bytes, weighed 2^24, 2^16, 2^8 and 1, sum to the
+// lanes of `sum` so weighed, modulo 2^32, for lanes below 1,024. Each pass keeps
+// every lane's sum modulo 256 and adds its carry, bits 8 and up, to the lane of the
+// next more significant byte (Carries: byte 3 to 2, 2 to 1, 1 to 0; the carry out of
+// byte 0 is dropped), so that a carry crosses one byte per pass. The passes go on
+// while a carry is still on its way, in byte 1 or 2 (Pending); byte 3 takes no carry,
+// and byte 0's is dropped by the final modulo. Most sums need one pass.
+// Invariant: after every pass each lane is below 512 (a byte plus a carry of at most
+// 3 from a lane below 1,024, or of 1 from a lane below 512), so that only bit 8 can
+// hold a carry still on its way, and the lanes so weighed keep their sum modulo 2^32;
+// once bytes 1 to 3 are below 256, the lanes modulo 256 are the word's bytes.
 template <auto Carries, auto Pending>
-OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+OBJDIGEST_INLINE WordLanes LanesNormalise(__m128i sum) {
   const __m128i byteMask = _mm_set1_epi32(0xFF);
-  __m128i sum = _mm_add_epi32(x, y);
   do {
     sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), Carries(sum));
   } while (Pending(sum));
   return _mm_and_si128(sum, byteMask);
+}
+// LanesAdd: WordAdd, each lane taking x.bi + y.bi, below 512.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+  return LanesNormalise<Carries, Pending>(_mm_add_epi32(x, y));
+}
+
+// LanesAddFour: WordAdd(WordAdd(WordAdd(w, x), y), z), the four words' lanes summed
+// first and normalised once. Each lane of the sum is at most 4 * 255 = 1,020, below
+// 1,024, so its carry (bits 8 and 9) is at most 3, which either carry step passes on
+// whole (SSE2's shift takes every bit from 8 up, SSSE3's shuffle bits 8 to 15), and
+// after the first pass every lane is at most 255 + 3 = 258: every step is exact, and
+// the lanes so weighed sum to the four words modulo 2^32.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+  // w last: the round's function, the one term that waits for the round before.
+  return LanesNormalise<Carries, Pending>(_mm_add_epi32(w, _mm_add_epi32(_mm_add_epi32(x, y), z)));
 }
 
 // PendingCarryBits: bit 8 of bytes 1 and 2, where a carry still on its way shows.
@@ -309,7 +327,7 @@ OBJDIGEST_INLINE auto RotationsFor(const CompressionPowers& powers) {
                                               RotationFor<FactorsFor>(powers.byB)};
 }
 
-// The builds, each as its word operations in lanes: Add, FromBytes, Check (which
+// The builds, each as its word operations in lanes: Add, AddFour, FromBytes, Check (which
 // throws for lanes that are no byte values), RotationsFor(powers) (the factors of
 // the compression's rotations), RotateLeft(x, r) by the Rotation r, and
 // RotateBy5And30(x, by5, by30, r), which gives WordRotateLeft(x, 5) and
@@ -321,6 +339,9 @@ OBJDIGEST_INLINE auto RotationsFor(const CompressionPowers& powers) {
 struct LanesSse2 {
   static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse2, PendingSse2>(x, y);
+  }
+  static WordLanes AddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+    return LanesAddFour<CarriesSse2, PendingSse2>(w, x, y, z);
   }
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
   static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
@@ -341,6 +362,9 @@ struct LanesSse2 {
 struct LanesSse41 {
   OBJDIGEST_SSE41 static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse41, PendingSse41>(x, y);
+  }
+  OBJDIGEST_SSE41 static WordLanes AddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+    return LanesAddFour<CarriesSse41, PendingSse41>(w, x, y, z);
   }
   OBJDIGEST_SSE41 static WordLanes FromBytes(const std::uint8_t* bytes) {
     return LanesFromBytesSse41(bytes);
@@ -384,8 +408,7 @@ template <std::size_t G, class Build, class Rotations>
 OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
                                  WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
                                  WordLanes k, const Rotations& r) {
-  const WordLanes partial =
-      Build::Add(LanesRoundFunction<G>(b, c, d), Build::Add(Build::Add(e, w[t]), k));
+  const WordLanes partial = Build::AddFour(LanesRoundFunction<G>(b, c, d), e, w[t], k);
   WordLanes aBy5, aBy30;
   Build::RotateBy5And30(a, aBy5, aBy30, r);
   WordLanes rotations = LanesOr(aBy5, aBy30);
@@ -422,9 +445,10 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 // - the rounds run as their four groups of 20, so that each group's round function
 //   and constant are fixed when it is compiled;
 // - temp adds WordRotateLeft(a, 5) last, and sums the other terms as
-//   f + ((e + W[t]) + K): addition modulo 2^32 is associative and commutative, and
-//   each step is still WordAdd, so that the terms that do not depend on a are summed
-//   while a is still being computed, and only f waits for the round before;
+//   f + ((e + W[t]) + K), in lanes and carried once (LanesAddFour): addition modulo
+//   2^32 is associative and commutative, so that the terms that do not depend on a
+//   are summed while a is still being computed, and only f waits for the round
+//   before;
 // - WordRotateLeft(b, 30) is computed one round early, together with
 //   WordRotateLeft(a, 5) from the same a, whose value both take.
 template <class Build>
@@ -481,6 +505,18 @@ OBJDIGEST_SSE41 Word32 LanesNumberToWordSse41(double p) {
 }
 OBJDIGEST_AVX2 Word32 LanesNumberToWordAvx2(double p) {
   return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), QuadFactorsFor(1.0)));
+}
+
+Word32 LanesWordAddFourSse2(const Word32& w, const Word32& x, const Word32& y, const Word32& z) {
+  return LanesToWord(
+      LanesSse2::AddFour(LanesSse2::FromBytes(w.data()), LanesSse2::FromBytes(x.data()),
+                         LanesSse2::FromBytes(y.data()), LanesSse2::FromBytes(z.data())));
+}
+OBJDIGEST_SSE41 Word32 LanesWordAddFourSse41(const Word32& w, const Word32& x, const Word32& y,
+                                             const Word32& z) {
+  return LanesToWordSse41(
+      LanesSse41::AddFour(LanesSse41::FromBytes(w.data()), LanesSse41::FromBytes(x.data()),
+                          LanesSse41::FromBytes(y.data()), LanesSse41::FromBytes(z.data())));
 }
 
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {

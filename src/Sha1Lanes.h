@@ -34,4 +34,9 @@ Word32 LanesNumberToWordAvx2(double p);
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y);
 Word32 LanesWordAddSse41(const Word32& x, const Word32& y);
 
+// LanesWordAddFourSse2, LanesWordAddFourSse41: WordAdd(WordAdd(WordAdd(w, x), y), z)
+// as LanesAddFour computes it, normalised once, for the tests.
+Word32 LanesWordAddFourSse2(const Word32& w, const Word32& x, const Word32& y, const Word32& z);
+Word32 LanesWordAddFourSse41(const Word32& w, const Word32& x, const Word32& y, const Word32& z);
+
 #endif  // OBJDIGEST_SHA1LANES_H_
