@@ -62,16 +62,27 @@ def run_quietly(command, **kwargs):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL, **kwargs)
 
 
+def copied(program, name):
+    """A copy of program in the work directory, which is what is measured: a program
+    file as the linker wrote it starts measurably slower than a plain copy of it (about
+    8% of a whole run on a 1 KiB file here), so that every program measured is a copy."""
+    path = os.path.join(work, name)
+    shutil.copy(program, path)
+    return path
+
+
 run_quietly(["cmake", "--preset", "bench"], cwd=top)
 run_quietly(["cmake", "--build", "--preset", "bench"], cwd=top)
-tool = os.path.join(build, "objdigest")
-digest_with = os.path.join(build, "bench", "objdigest_digest_with")
+tool = copied(os.path.join(build, "objdigest"), "objdigest")
+digest_with = copied(os.path.join(build, "bench", "objdigest_digest_with"), "digest_with")
 # The same builds compiled with clang, where it is installed.
 clang_digest_with = None
 if shutil.which("clang++-14"):
     run_quietly(["cmake", "--preset", "bench-clang"], cwd=top)
     run_quietly(["cmake", "--build", "--preset", "bench-clang"], cwd=top)
-    clang_digest_with = os.path.join(top, "build", "bench-clang", "bench", "objdigest_digest_with")
+    clang_digest_with = copied(
+        os.path.join(top, "build", "bench-clang", "bench", "objdigest_digest_with"),
+        "clang_digest_with")
 
 
 def build_reference(commit):
@@ -87,8 +98,8 @@ def build_reference(commit):
     try:
         run_quietly(["cmake", "--preset", "release"], cwd=tree)
         run_quietly(["cmake", "--build", "--preset", "release"], cwd=tree)
-        program = os.path.join(work, "reference-objdigest")
-        shutil.copy(os.path.join(tree, "build", "release", "objdigest"), program)
+        built = os.path.join(tree, "build", "release", "objdigest")
+        program = copied(built, "reference-objdigest")
     finally:
         subprocess.run(["git", "-C", top, "worktree", "remove", "--force", tree], check=True)
     return program
@@ -101,13 +112,14 @@ else:
     reference_name = subprocess.run(["git", "-C", top, "rev-parse", "--short", arguments.against],
                                     stdout=subprocess.PIPE, check=True, text=True).stdout.strip()
 reference = build_reference(reference_commit)
-floor = os.path.join(work, "floor")
-transcription = os.path.join(work, "transcription")
-peak = os.path.join(work, "peak")
-run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "floor.c"), "-o", floor])
+linked = os.path.join(work, "linked")
+run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "floor.c"), "-o", linked])
+floor = copied(linked, "floor")
 run_quietly(["c++", "-O2", "-std=c++20", os.path.join(top, "bench", "transcription.cpp"),
-             "-o", transcription])
-run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "peak.c"), "-o", peak])
+             "-o", linked])
+transcription = copied(linked, "transcription")
+run_quietly(["cc", "-O2", "-static", os.path.join(top, "bench", "peak.c"), "-o", linked])
+peak = copied(linked, "peak")
 pipeline = os.path.join(work, "pipeline.sh")
 with open(pipeline, "w") as f:
     f.write('d=$(openssl dgst -sha1 -binary "$2" | base64)\n'
