@@ -18,6 +18,8 @@
 #include "ByteString.h"
 #include "Module4.h"
 
+using namespace objdigest;
+
 namespace {
 
 constexpr std::array<Sha1Build, 4> kBuilds{Sha1Build::kPortable, Sha1Build::kSse2,

@@ -10,6 +10,8 @@
 #include "Module3.h"
 #include "Module4.h"
 
+using namespace objdigest;
+
 namespace {
 
 ByteString Filler(std::size_t length) {

@@ -12,6 +12,8 @@
 #include "Module4.h"
 #include "Platform.h"
 
+using namespace objdigest;
+
 int main(int argc, char** argv) {
   if (argc != 3) return 1;
   const std::string name = argv[1];

@@ -10,6 +10,8 @@
 #include "FuzzSupport.h"
 #include "Module3.h"
 
+using namespace objdigest;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteString bytes(data, data + size);
   const std::string line = Base64Encode(bytes, 0);

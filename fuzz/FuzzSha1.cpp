@@ -8,6 +8,8 @@
 #include "FuzzSupport.h"
 #include "Module4.h"
 
+using namespace objdigest;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ByteString message(data, data + size);
   const std::string expected = testsupport::OracleSha1Hex(message);

@@ -11,6 +11,7 @@
 #include "Module1.h"
 #include "Platform.h"
 
+namespace objdigest {
 namespace {
 
 constexpr int kExitWritten = 0;
@@ -38,8 +39,10 @@ void ReportFailure(const char* what) noexcept {
 }
 
 }  // namespace
+}  // namespace objdigest
 
 int main(int argc, char** argv) {
+  using namespace objdigest;
   PrepareProcess();
   try {
     return Main(CommandLineArguments(argc, argv)) ? kExitWritten : kExitQuiet;

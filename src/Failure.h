@@ -16,6 +16,8 @@
 
 #include "Text.h"
 
+namespace objdigest {
+
 // ReportedPath: path as a failure report shows it: QuotedPath, or on Windows, where a
 // path is UTF-16 text, QuotedWindowsPath.
 inline std::string ReportedPath(std::string_view path) {
@@ -51,5 +53,7 @@ inline std::unique_ptr<std::uint8_t[]> NewFileBuffer(std::size_t bytes, std::str
     throw FileFailure("cannot read", path, "out of memory");
   }
 }
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_FAILURE_H_

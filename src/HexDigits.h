@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace objdigest {
+
 // The uppercase hexadecimal digits, by value.
 inline constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
@@ -15,5 +17,7 @@ constexpr int HexDigitValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return 0;
 }
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_HEXDIGITS_H_

@@ -12,6 +12,8 @@
 #include "Module4.h"
 #include "Platform.h"
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kArgumentCount = 3;
@@ -70,3 +72,5 @@ bool Main(std::vector<std::string> arguments) {
   WriteOutputFile(arguments[kOutputPath], result);
   return true;
 }
+
+}  // namespace objdigest

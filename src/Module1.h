@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace objdigest {
+
 // What separates the arguments in a command-line text: quotation mark, blank,
 // quotation mark. No argument may hold it, on any system.
 inline constexpr std::string_view kArgumentDelimiter = "\" \"";
@@ -20,5 +22,7 @@ inline constexpr std::string_view kArgumentDelimiter = "\" \"";
 // std::runtime_error for a data file that is not an ordinary file, that became
 // shorter or changed while it was read, or for memory that ran out.
 bool Main(std::vector<std::string> arguments);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE1_H_

@@ -6,6 +6,8 @@
 #include "HexDigits.h"
 #include "Platform.h"
 
+namespace objdigest {
+
 namespace {
 
 // The line end that printing an item to a file puts after it.
@@ -39,3 +41,5 @@ void WriteOutputFile(const std::string& path, const std::string& text) {
   item += kLineEnd;
   WriteNewFile(path, item);
 }
+
+}  // namespace objdigest

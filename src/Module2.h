@@ -6,6 +6,8 @@
 
 #include "ByteString.h"
 
+namespace objdigest {
+
 // HexToBytes: one byte per pair of hexadecimal digits, first pair first; a last
 // single digit becomes a byte of its own. Not a validating parser: it is given the
 // digest's own uppercase text.
@@ -19,5 +21,7 @@ bool FileExists(std::string path);
 // item, which ends with CR LF. A file that cannot be opened, written or closed is a
 // failure naming the path (see WriteNewFile).
 void WriteOutputFile(const std::string& path, const std::string& text);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE2_H_

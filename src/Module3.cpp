@@ -8,6 +8,8 @@
 
 #include "ExactDoubles.h"
 
+namespace objdigest {
+
 namespace {
 
 // PowerOfTwo: 2^n, exactly, as a double: the same value as std::pow(2.0, n), without
@@ -125,3 +127,5 @@ std::string Base64Encode(const ByteString& data, int width) {
   }
   return lines;
 }
+
+}  // namespace objdigest

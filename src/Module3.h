@@ -10,6 +10,8 @@
 
 #include "ByteString.h"
 
+namespace objdigest {
+
 // Base64Encode: RFC 4648 base64 of data with '=' padding. A width <= 0 gives one
 // unbroken line; a positive width puts CR LF after every `width` characters, with
 // no line end after the last line.
@@ -26,5 +28,7 @@ std::int32_t FromBinaryDigits(const std::string& digits);
 // their 24 digits into four texts of six digits, g1 to g4.
 void SplitInto6BitGroups(const std::string& d1, const std::string& d2, const std::string& d3,
                          std::string& g1, std::string& g2, std::string& g3, std::string& g4);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE3_H_

@@ -30,6 +30,8 @@
 #endif
 #endif
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -121,38 +123,11 @@ __attribute__((target("xsave"))) bool SystemSavesAvxState() {
          (static_cast<unsigned long long>(_xgetbv(0)) & kSseAndAvxState) == kSseAndAvxState;
 }
 
-// Runs: whether this processor runs build. The SSE2 build runs wherever this program
-// does: every x86-64 has SSE2, and a 32-bit x86 program is built for SSE2's doubles.
-bool Runs(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-    case Sha1Build::kSse2:
-      return true;
-    case Sha1Build::kSse41:
-      return HasSse41();
-    case Sha1Build::kAvx2:
-      return HasAvx2AndFma() && SystemSavesAvxState();
-  }
-  return false;
-}
-#else
-// Only the portable build exists here.
-bool Runs(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-      return true;
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      return false;
-  }
-  return false;
-}
 #endif
 
-// NotHere: for a build that this target does not have, which Sha1Begin and
-// NumberToWordWith refuse before any of it is reached.
-[[noreturn]] void NotHere() {
+// ThrowBuildNotCompiledHere: for a build that this target does not have, which
+// Sha1Begin and the hooks refuse before any of it is reached.
+[[noreturn]] void ThrowBuildNotCompiledHere() {
   throw std::logic_error("a SHA-1 build that this target does not have");
 }
 
@@ -172,10 +147,10 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingV
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
-      NotHere();
+      ThrowBuildNotCompiledHere();
 #endif
   }
-  NotHere();
+  ThrowBuildNotCompiledHere();
 }
 
 }  // namespace
@@ -184,14 +159,14 @@ Sha1Digest Sha1Begin(Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   // The constants are kept as the texts FIPS 180-4 prints and converted for every
   // message.
-  return Sha1Digest{build,
-                    {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
-                     HexToWord("10325476"), HexToWord("C3D2E1F0")},
-                    {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
-                     HexToWord("CA62C1D6")},
-                    {},
-                    0,
-                    0};
+  return Sha1Digest{
+      build,
+      {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"), HexToWord("10325476"),
+       HexToWord("C3D2E1F0")},
+      {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"), HexToWord("CA62C1D6")},
+      {},
+      0,
+      0};
 }
 
 void Sha1Add(Sha1Digest& digest, const std::uint8_t* bytes, std::size_t count) {
@@ -245,6 +220,13 @@ std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
   return Sha1Finish(digest);
 }
 
+Sha1RotationPowers PowersOfSha1Rotations() {
+  const auto powers = [](std::int16_t n) {
+    return Sha1RotationPower{std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
+  };
+  return {powers(kSha1ScheduleRotation), powers(kSha1RoundRotationA), powers(kSha1RoundRotationB)};
+}
+
 Word32 HexToWord(std::string_view text) {
   double value = 0.0;
   for (const char c : text) value = value * 16.0 + HexDigitValue(c);
@@ -275,11 +257,32 @@ const char* Sha1BuildName(Sha1Build build) {
   return "unknown";
 }
 
-bool Sha1BuildRuns(Sha1Build build) { return Runs(build); }
+// The SSE2 build runs wherever this program does: every x86-64 has SSE2, and a 32-bit
+// x86 program is built for SSE2's doubles. Elsewhere only the portable build exists.
+bool Sha1BuildRuns(Sha1Build build) {
+  switch (build) {
+    case Sha1Build::kPortable:
+      return true;
+#if defined(OBJDIGEST_SHA1_LANES)
+    case Sha1Build::kSse2:
+      return true;
+    case Sha1Build::kSse41:
+      return HasSse41();
+    case Sha1Build::kAvx2:
+      return HasAvx2AndFma() && SystemSavesAvxState();
+#else
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      return false;
+#endif
+  }
+  return false;
+}
 
 Sha1Build FastestSha1Build() {
   for (const Sha1Build build : {Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
-    if (Runs(build)) return build;
+    if (Sha1BuildRuns(build)) return build;
   }
   return Sha1Build::kPortable;
 }
@@ -287,7 +290,7 @@ Sha1Build FastestSha1Build() {
 std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, FastestSha1Build()); }
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
-  if (!Runs(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
+  if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   switch (build) {
     case Sha1Build::kPortable:
       return NumberToWord(p);
@@ -302,8 +305,55 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
-      NotHere();
+      ThrowBuildNotCompiledHere();
 #endif
   }
-  NotHere();
+  ThrowBuildNotCompiledHere();
 }
+
+namespace {
+
+// RotateWordsPortable: WordRotateLeft over the words, each count a constant where it
+// is used, as in the portable compression.
+OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t count, std::int16_t n,
+                                           Word32* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (n == kSha1ScheduleRotation) {
+      out[i] = WordRotateLeft(words[i], kSha1ScheduleRotation);
+    } else if (n == kSha1RoundRotationA) {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationA);
+    } else {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationB);
+    }
+  }
+}
+
+}  // namespace
+
+void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
+                        Word32* out) {
+  if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
+  if (n != kSha1ScheduleRotation && n != kSha1RoundRotationA && n != kSha1RoundRotationB) {
+    throw std::invalid_argument("a rotation count that the compression does not use");
+  }
+  switch (build) {
+    case Sha1Build::kPortable:
+      return RotateWordsPortable(words, count, n, out);
+#if defined(OBJDIGEST_SHA1_LANES)
+    case Sha1Build::kSse2:
+      return LanesWordRotateLeftSse2(words, count, n, out);
+    case Sha1Build::kSse41:
+      return LanesWordRotateLeftSse41(words, count, n, out);
+    case Sha1Build::kAvx2:
+      return LanesWordRotateLeftAvx2(words, count, n, out);
+#else
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      ThrowBuildNotCompiledHere();
+#endif
+  }
+  ThrowBuildNotCompiledHere();
+}
+
+}  // namespace objdigest

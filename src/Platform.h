@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace objdigest {
+
 // PrepareProcess: process-wide settings made before anything else runs. On POSIX
 // systems SIGPIPE and SIGXFSZ are ignored, so that a reader of standard error that has
 // gone, or a result file past the file-size limit, is an ordinary failed write; on
@@ -57,5 +59,7 @@ void WriteNewFile(const std::string& path, std::string_view bytes);
 // WriteStandardError: writes text to standard error as it is (on Windows each line
 // end becomes CR LF), without allocating; a failure to write is ignored.
 void WriteStandardError(std::string_view text) noexcept;
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_PLATFORM_H_

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace objdigest {
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
@@ -46,9 +48,8 @@ constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
 // LanesToWord. The factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The
 // lanes are those of p * scale, for a power of two `scale`; the factors absorb it,
 // exactly, so that the product p * scale is never waited for.
-#define OBJDIGEST_LANE_FACTORS                                         \
-  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0}; \
-  static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
+constexpr std::array<double, kWordBytes> kInner{0x1p-24, 0x1p-16, 0x1p-8, 1.0};
+constexpr std::array<double, kWordBytes> kOuter{0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8};
 
 // FloorSse2: rounding toward minus infinity with SSE2 alone. Below 2^52 in magnitude
 // adding and subtracting copysign(2^52, x) rounds x to an integer, which is stepped
@@ -71,10 +72,11 @@ struct PairFactors {
   __m128d inner01, inner23, outer01, outer23;
 };
 inline PairFactors PairFactorsFor(double scale) {
-  OBJDIGEST_LANE_FACTORS;
   const __m128d scaled = _mm_set1_pd(scale);
-  return {_mm_mul_pd(scaled, _mm_loadu_pd(kInner)), _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2)),
-          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter)), _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2))};
+  return {_mm_mul_pd(scaled, _mm_loadu_pd(kInner.data())),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data() + 2)),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data())),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data() + 2))};
 }
 
 // ByteLanesInPairs: the lane form in two-lane vectors, with Floor for the rounding
@@ -260,10 +262,9 @@ struct QuadFactors {
   __m256d inner, outer;
 };
 OBJDIGEST_AVX2 inline QuadFactors QuadFactorsFor(double scale) {
-  OBJDIGEST_LANE_FACTORS;
   const __m256d scaled = _mm256_set1_pd(scale);
-  return {_mm256_mul_pd(scaled, _mm256_loadu_pd(kInner)),
-          _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter))};
+  return {_mm256_mul_pd(scaled, _mm256_loadu_pd(kInner.data())),
+          _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter.data()))};
 }
 // In one four-lane vector. The fused multiply-add only joins an exact product (an
 // integer times 256) to the subtraction, so it rounds exactly as the separate
@@ -274,36 +275,13 @@ OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, const Q
                                               _mm256_mul_pd(spread, f.inner)));
 }
 
-// RotationPowers: the powers of two of WordRotateLeft(x, n), 2^n for the high part
-// and 1 / 2^(32 - n) for the low part; CompressionPowers: those of the compression's
-// three rotations.
-struct RotationPowers {
-  double high, low;
-};
-struct CompressionPowers {
-  RotationPowers schedule, byA, byB;
-};
-RotationPowers PowersOfRotation(std::int16_t n) {
-  return {std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
-}
-
-// PowersOfRotations: the powers of two from the general power operation, as
-// WordRotateLeft takes them, once for every call of a compression and never inlined
-// into it, so that a compiler that may not fold pow (clang does not under
-// -fno-unsafe-math-optimizations) calls it here, six times, instead of twice for
-// every rotation of every round.
-__attribute__((noinline)) CompressionPowers PowersOfRotations() {
-  return {PowersOfRotation(kSha1ScheduleRotation), PowersOfRotation(kSha1RoundRotationA),
-          PowersOfRotation(kSha1RoundRotationB)};
-}
-
 // Rotation: the lane form's factors of a rotation's two powers.
 template <class Factors>
 struct Rotation {
   Factors high, low;
 };
 template <auto FactorsFor>
-OBJDIGEST_INLINE auto RotationFor(const RotationPowers& powers) {
+OBJDIGEST_INLINE auto RotationFor(const Sha1RotationPower& powers) {
   return Rotation<decltype(FactorsFor(1.0))>{FactorsFor(powers.high), FactorsFor(powers.low)};
 }
 
@@ -321,21 +299,22 @@ struct Rotations {
   Rotation<Factors> schedule, byA, byB;
 };
 template <auto FactorsFor>
-OBJDIGEST_INLINE auto RotationsFor(const CompressionPowers& powers) {
+OBJDIGEST_INLINE auto RotationsFor(const Sha1RotationPowers& powers) {
   return Rotations<decltype(FactorsFor(1.0))>{RotationFor<FactorsFor>(powers.schedule),
                                               RotationFor<FactorsFor>(powers.byA),
                                               RotationFor<FactorsFor>(powers.byB)};
 }
 
-// The builds, each as its word operations in lanes: Add, AddFour, FromBytes, Check (which
-// throws for lanes that are no byte values), RotationsFor(powers) (the factors of
-// the compression's rotations), RotateLeft(x, r) by the Rotation r, and
-// RotateBy5And30(x, by5, by30, r), which gives WordRotateLeft(x, 5) and
-// WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
-// instruction set, so that its double vectors never pass through a function compiled
-// without it. A policy type reads better here than free function templates: the
-// target attribute goes on each function, and one struct hands the compression a
-// build's five operations, each with its attribute, as one template argument.
+// The builds, each as its word operations in lanes: Add, AddFour, FromBytes, Check
+// (which throws for lanes that are no byte values), ToWord, RotationsFor(powers) (the
+// lane form's factors of the compression's rotations, from their powers of two),
+// RotateLeft(x, r) by the Rotation r, and RotateBy5And30(x, by5, by30, r), which gives
+// WordRotateLeft(x, 5) and WordRotateLeft(x, 30) from one U. Each build spells out its
+// rotations with its own instruction set, so that its double vectors never pass
+// through a function compiled without it. A policy type reads better here than free
+// function templates: the target attribute goes on each function, and one struct hands
+// the compression a build's operations, each with its attribute, as one template
+// argument.
 struct LanesSse2 {
   static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse2, PendingSse2>(x, y);
@@ -345,8 +324,9 @@ struct LanesSse2 {
   }
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
   static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
-  static Rotations<PairFactors> RotationsFor(const CompressionPowers& p) {
-    return ::RotationsFor<PairFactorsFor>(p);
+  static Word32 ToWord(WordLanes lanes) { return LanesToWord(lanes); }
+  static Rotations<PairFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<PairFactorsFor>(p);
   }
   static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
     return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), r);
@@ -370,8 +350,9 @@ struct LanesSse41 {
     return LanesFromBytesSse41(bytes);
   }
   OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
-  OBJDIGEST_SSE41 static Rotations<PairFactors> RotationsFor(const CompressionPowers& p) {
-    return ::RotationsFor<PairFactorsFor>(p);
+  OBJDIGEST_SSE41 static Word32 ToWord(WordLanes lanes) { return LanesToWordSse41(lanes); }
+  OBJDIGEST_SSE41 static Rotations<PairFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<PairFactorsFor>(p);
   }
   OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
     return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), r);
@@ -387,8 +368,8 @@ struct LanesSse41 {
 // The AVX2 build: the SSE4.1 build's additions, loads and checks, and its rotations
 // in four-lane vectors.
 struct LanesAvx2 : LanesSse41 {
-  OBJDIGEST_AVX2 static Rotations<QuadFactors> RotationsFor(const CompressionPowers& p) {
-    return ::RotationsFor<QuadFactorsFor>(p);
+  OBJDIGEST_AVX2 static Rotations<QuadFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<QuadFactorsFor>(p);
   }
   OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, const Rotation<QuadFactors>& r) {
     return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), r);
@@ -454,7 +435,7 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 template <class Build>
 OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
                                           Sha1ChainingValues& h, const Sha1RoundConstants& k) {
-  const auto r = Build::RotationsFor(PowersOfRotations());
+  const auto r = Build::RotationsFor(PowersOfSha1Rotations());
   ScheduleLanes w;
   WordLanes chain[kChainWords];
   for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
@@ -527,3 +508,20 @@ OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
   return LanesToWordSse41(
       LanesSse41::Add(LanesSse41::FromBytes(x.data()), LanesSse41::FromBytes(y.data())));
 }
+
+OBJDIGEST_FLATTEN void LanesWordRotateLeftSse2(const Word32* words, std::size_t count,
+                                               std::int16_t n, Word32* out) {
+  RotateWordsWith<LanesSse2>(words, count, n, out);
+}
+OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void LanesWordRotateLeftSse41(const Word32* words,
+                                                                std::size_t count, std::int16_t n,
+                                                                Word32* out) {
+  RotateWordsWith<LanesSse41>(words, count, n, out);
+}
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void LanesWordRotateLeftAvx2(const Word32* words,
+                                                              std::size_t count, std::int16_t n,
+                                                              Word32* out) {
+  RotateWordsWith<LanesAvx2>(words, count, n, out);
+}
+
+}  // namespace objdigest

@@ -5,6 +5,8 @@
 
 #include "HexDigits.h"
 
+namespace objdigest {
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -201,3 +203,5 @@ std::u16string WindowsPathToOpen(std::u16string_view given, std::u16string_view 
   }
   return std::u16string(kLongForm) + std::u16string(fullPath);
 }
+
+}  // namespace objdigest

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace objdigest {
+
 // Utf8CharLength: the length in bytes of the character that starts at text[at]: the
 // length of the well-formed UTF-8 sequence there (Unicode, table 3-7: no overlong
 // forms, no surrogates, nothing above U+10FFFF), or 1 for any other byte.
@@ -54,5 +56,7 @@ inline constexpr std::size_t kWindowsLongPathFrom = 260 - 12;
 // without a length limit and without changing it. A path given in the \\?\ or
 // \\.\ form already is opened as it is.
 std::u16string WindowsPathToOpen(std::u16string_view given, std::u16string_view fullPath);
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_TEXT_H_

@@ -5,6 +5,8 @@
 
 #include "Text.h"
 
+namespace objdigest {
+
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   constexpr std::size_t kNone = std::string_view::npos;
   std::size_t p = 0, n = 0;
@@ -41,3 +43,5 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+}  // namespace objdigest

@@ -13,6 +13,8 @@
 
 #include "Failure.h"
 
+namespace objdigest {
+
 // WriteWhole: writes all of bytes to the file at path through put(data, count), a
 // call that writes at most count bytes from data, returns how many it wrote, and
 // throws its own failures. No call asks for more than `most` bytes. A call that
@@ -27,5 +29,7 @@ void WriteWhole(std::string_view bytes, std::size_t most, const std::string& pat
     done += std::min(wrote, want);
   }
 }
+
+}  // namespace objdigest
 
 #endif  // OBJDIGEST_WRITEWHOLE_H_

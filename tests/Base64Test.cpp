@@ -9,6 +9,8 @@
 #include "Module3.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(Base64Encode, MatchesRfc4648Vectors) {

@@ -27,6 +27,8 @@
 
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 extern char** environ;
 
 namespace {

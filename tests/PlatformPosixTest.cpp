@@ -12,6 +12,8 @@
 #include "Platform.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 namespace fs = std::filesystem;

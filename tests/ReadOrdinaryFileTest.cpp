@@ -19,6 +19,8 @@
 #include "Platform.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 namespace fs = std::filesystem;

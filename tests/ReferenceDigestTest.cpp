@@ -6,6 +6,8 @@
 #include "ReferenceDigest.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(ReferenceDigest, AgreesWithLibcrypto) {

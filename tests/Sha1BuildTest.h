@@ -10,12 +10,20 @@
 #include <ostream>
 #include <string>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
-// PrintTo: a build by its name in GoogleTest's messages.
+namespace objdigest {
+
+// PrintTo: a build by its name in GoogleTest's messages (found beside Sha1Build).
 inline void PrintTo(Sha1Build build, std::ostream* out) { *out << Sha1BuildName(build); }
 
+}  // namespace objdigest
+
 namespace testsupport {
+
+using objdigest::Sha1Build;
+using objdigest::Sha1BuildName;
+using objdigest::Sha1BuildRuns;
 
 class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
  protected:

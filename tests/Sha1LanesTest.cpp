@@ -11,6 +11,8 @@
 #include "Sha1BuildTest.h"
 #include "Sha1Lanes.h"
 
+using namespace objdigest;
+
 namespace {
 
 Word32 ToWord(std::uint32_t v) {

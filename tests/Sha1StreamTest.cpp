@@ -17,6 +17,8 @@
 #include "Sha1BuildTest.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 using Sha1Streams = testsupport::Sha1BuildTest;

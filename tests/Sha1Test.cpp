@@ -10,6 +10,8 @@
 #include "Sha1BuildTest.h"
 #include "TestSupport.h"
 
+using namespace objdigest;
+
 namespace {
 
 using testsupport::OracleSha1Hex;

@@ -25,6 +25,9 @@
 
 namespace testsupport {
 
+using objdigest::ByteString;
+using objdigest::BytesOf;
+
 // PatternBytes: 0, 1, ..., 250, 0, 1, ...: a period of 251 bytes, prime and not a
 // divisor of 64, so that no two blocks of a message are alike.
 inline ByteString PatternBytes(std::size_t length) {

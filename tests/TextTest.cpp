@@ -10,6 +10,8 @@
 
 #include "Text.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(Utf8CharLength, CountsWellFormedSequencesAndSingleBytesOtherwise) {

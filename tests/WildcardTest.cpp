@@ -12,6 +12,8 @@
 
 #include "Wildcard.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(MatchesWildcard, MatchesAsADirectorySearchDoes) {

@@ -15,6 +15,8 @@
 #include "Module4.h"
 #include "Sha1BuildTest.h"
 
+using namespace objdigest;
+
 namespace {
 
 Word32 ToWord(std::uint32_t v) {

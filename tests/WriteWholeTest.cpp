@@ -11,6 +11,8 @@
 
 #include "WriteWhole.h"
 
+using namespace objdigest;
+
 namespace {
 
 TEST(WriteWhole, WritesEveryByteInOrderThroughShortWrites) {

@@ -23,9 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "AnsiCommandLine.h"
 #include "ByteString.h"
-#include "CommandLine.h"
 #include "TestSupport.h"
+
+using namespace objdigest;
 
 namespace {
 
@@ -714,7 +716,7 @@ int EchoCommandLines() {
 
 // The invariant of the wide split: a command line whose characters all exist in the
 // ANSI code page (no best-fit) has the outcome and the result bytes that the ANSI
-// rule, SplitArgumentText(TextAfterProgramName(GetCommandLineA())), gives it. The
+// rule, the 8-bit split of GetCommandLineA() after the program name, gives it. The
 // cases are random from a fixed seed, and a failure names the seed and the case.
 void TestSplitInvariant(const std::string& exe) {
   constexpr std::uint32_t kSeed = 20261222;
@@ -796,7 +798,8 @@ void TestSplitInvariant(const std::string& exe) {
     std::string expectedResult;
     std::wstring resultPath;
     try {
-      const std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(ansi));
+      const std::vector<std::string> pieces =
+          testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
       const bool usable =
           pieces.size() == 3 && std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
             return !p.empty() && p.find("\" \"") == std::string::npos;
