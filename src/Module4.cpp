@@ -9,25 +9,8 @@
 
 #include "HexDigits.h"
 #if defined(OBJDIGEST_SHA1_LANES)
-#include <immintrin.h>
-
+#include "ProcessorFeatures.h"
 #include "Sha1Lanes.h"
-// The processor's features: from glibc where it lists them (2.33 and later), else
-// from the compiler's runtime.
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
-#if defined(__clang__)
-// glibc's header spells its functions' return type _Bool, which g++ takes in C++ and
-// clang++ does not; it means bool.
-#define _Bool bool
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
-#define OBJDIGEST_GLIBC_CPU_FEATURES
-#else
-#include <cpuid.h>
-#endif
 #endif
 
 namespace objdigest {
@@ -97,33 +80,6 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
     AddToChain(h, a, b, c, d, e);
   }
 }
-
-#if defined(OBJDIGEST_SHA1_LANES)
-#if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
-// glibc's table of the processor's features, filled once at start-up: asking it costs
-// no CPUID instruction, which traps to the hypervisor in a virtual machine.
-bool HasSse41() { return CPU_FEATURE_ACTIVE(SSE4_1); }
-bool HasAvx2AndFma() { return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(FMA); }
-bool SystemUsesXsave() { return CPU_FEATURE_PRESENT(OSXSAVE); }
-#else
-bool HasSse41() { return __builtin_cpu_supports("sse4.1"); }
-bool HasAvx2AndFma() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-bool SystemUsesXsave() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_OSXSAVE) != 0;
-}
-#endif
-
-// SystemSavesAvxState: whether the system saves the SSE and AVX registers on a
-// context switch (XCR0 bits 1 and 2), without which no AVX instruction may run,
-// whatever the processor has. XGETBV exists once the system has turned XSAVE on.
-__attribute__((target("xsave"))) bool SystemSavesAvxState() {
-  constexpr unsigned long long kSseAndAvxState = 0x6;
-  return SystemUsesXsave() &&
-         (static_cast<unsigned long long>(_xgetbv(0)) & kSseAndAvxState) == kSseAndAvxState;
-}
-
-#endif
 
 // ThrowBuildNotCompiledHere: for a build that this target does not have, which
 // Sha1Begin and the hooks refuse before any of it is reached.
@@ -257,27 +213,16 @@ const char* Sha1BuildName(Sha1Build build) {
   return "unknown";
 }
 
-// The SSE2 build runs wherever this program does: every x86-64 has SSE2, and a 32-bit
-// x86 program is built for SSE2's doubles. Elsewhere only the portable build exists.
+// The x86 builds run as glibc's table or the compiler's runtime says (CMakeLists.txt
+// links one reader); elsewhere only the portable build exists.
 bool Sha1BuildRuns(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-      return true;
-#if defined(OBJDIGEST_SHA1_LANES)
-    case Sha1Build::kSse2:
-      return true;
-    case Sha1Build::kSse41:
-      return HasSse41();
-    case Sha1Build::kAvx2:
-      return HasAvx2AndFma() && SystemSavesAvxState();
+#if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
+  return Sha1BuildRunsByGlibcTable(build);
+#elif defined(OBJDIGEST_SHA1_LANES)
+  return Sha1BuildRunsByCompilerRuntime(build);
 #else
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      return false;
+  return build == Sha1Build::kPortable;
 #endif
-  }
-  return false;
 }
 
 Sha1Build FastestSha1Build() {

@@ -907,8 +907,8 @@ void TestResources(const std::string& exe) {
     return AnsiOf(std::wstring(static_cast<const wchar_t*>(text), length - 1));
   };
   ExpectEqual(value(L"ProductName"), std::string("objdigest"), "product name");
-  ExpectEqual(value(L"FileVersion"), std::string(OBJDIGEST_VERSION), "file version");
-  ExpectEqual(value(L"ProductVersion"), std::string(OBJDIGEST_VERSION), "product version");
+  ExpectEqual(value(L"FileVersion"), std::string(OBJDIGEST_FULL_VERSION), "file version");
+  ExpectEqual(value(L"ProductVersion"), std::string(OBJDIGEST_FULL_VERSION), "product version");
   Expect(value(L"FileDescription") != "<none>", "a file description");
   Expect(value(L"LegalCopyright").find("The objdigest authors") != std::string::npos,
          "a copyright: " + value(L"LegalCopyright"));
