@@ -12,8 +12,8 @@ program that starts the tool and reports its peak memory), then prints:
 
   - whole-run CPU time on 1 KiB and 32 KiB data files against the floor program, and
     on 1 KiB, 32 KiB and 1 MiB data files against the tool of an earlier commit (by
-    default the release 1.1.0), built by this script from a git worktree of it with
-    the `release` preset and measured in the same batches;
+    default the newest release recorded in releases/), built by this script from a
+    git worktree of it with the `release` preset and measured in the same batches;
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
     and for each build of its compression that this processor runs (avx2; sse4.1, the
     build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
@@ -43,8 +43,25 @@ import sys
 import tempfile
 
 top = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-# The commit of the release 1.1.0, the default reference of the whole-run figures.
-release_commit, release_name = "5238fd843477d27981f57f9be069315fa119f90c", "1.1.0"
+
+
+def newest_release():
+    """The version and commit of the newest release recorded in releases/."""
+    records = {}
+    folder = os.path.join(top, "releases")
+    for name in os.listdir(folder):
+        if name.endswith(".txt"):
+            with open(os.path.join(folder, name)) as f:
+                fields = dict(line.split(" ", 1) for line in f.read().splitlines()
+                              if line and not line.startswith("#"))
+            version = fields["version"].strip()
+            records[tuple(int(part) for part in version.split("."))] = (
+                version, fields["commit"].strip())
+    return records[max(records)]
+
+
+# The newest release is the default reference of the whole-run figures.
+release_name, release_commit = newest_release()
 options = argparse.ArgumentParser(description="Side-by-side measurements of objdigest.")
 options.add_argument("--quick", action="store_true", help="fewer runs, for a first look")
 options.add_argument("--against", metavar="COMMIT",
