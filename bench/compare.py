@@ -14,6 +14,8 @@ program that starts the tool and reports its peak memory), then prints:
     on 1 KiB, 32 KiB and 1 MiB data files against the tool of an earlier commit (by
     default the newest release recorded in releases/), built by this script from a
     git worktree of it with the `release` preset and measured in the same batches;
+  - the library's call (objdigest_digest_file) against the tool's whole run, on
+    0-byte, 1 KiB and 32 KiB data files (bench/LibraryCall.cpp);
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
     and for each build of its compression that this processor runs (avx2; sse4.1, the
     build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
@@ -228,6 +230,12 @@ if reference is None:
 else:
     show("whole run, 1 MiB data file, against %s" % reference_name,
          ratios(job(medium), [reference, fields, medium, result], 12 // scale))
+# The library's call against the tool's whole run on the same pieces
+# (bench/LibraryCall.cpp), in CPU and in elapsed time.
+library_call = os.path.join(build, "bench", "objdigest_library_call")
+empty = blob("empty.bin", 0)
+sys.stdout.flush()
+subprocess.run([library_call, tool, fields, result, empty, small, picture], check=True)
 show("digest throughput, the tool, against the transcription (faster)",
      ratios(job(big), [transcription, big], 2), invert=True)
 # avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:
