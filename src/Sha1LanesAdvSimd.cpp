@@ -36,19 +36,20 @@ constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
 
 // The lane form of NumberToWord, one floor per byte, two bytes to a vector of two
 // doubles: byte i of the word is
-//   trunc(2^8 * (x - floor(x))),  with x = p / 2^(32 - 8i).
-// x is the product of p with the exact inverse of the power of two, the same double
-// as NumberMod's quotient p / 2^(32 - 8i); floor(x) is exact. The one rounding is
-// that of the difference x - floor(x): it is NumberMod(p, 2^(32 - 8i)) / 2^(32 - 8i)
-// rounded as NumberMod's own difference rounds, the two differing by a power of two
-// only, and it lies in 0 to 1. The conversion to fixed point with 8 fraction bits
-// (FCVTZU #8) multiplies by 2^8 exactly and then truncates, which for a value that is
-// never negative is NumberToWord's floor of NumberMod(p, 2^(32 - 8i)) / 2^(24 - 8i).
-// Every other step is exact, so the lane form equals NumberToWord for every finite
-// double, a 256 included where NumberMod's difference rounds up to its divisor; a
-// lane that is no byte value is caught by CheckLanes. FCVTZU turns NaN into 0, so NaN must
-// never reach it: in the compression p is a spread of four bytes, a finite integer,
-// and LanesNumberToWordAdvSimd refuses NaN and infinity first.
+//   trunc(2^8 * (x - floor(x))),  with x = p / 2^(32 - 8i),
+// the x86 builds' lane form (Sha1Lanes.cpp), trunc(p / 2^(24 - 8i) - 2^8 * floor(x)),
+// with its factor 2^8 taken out of the difference, and exact by the same argument. x
+// is the product of p with the exact inverse of the power of two, the same double as
+// NumberMod's quotient; floor(x) is exact. The one rounding is that of the difference
+// x - floor(x), which is NumberMod(p, 2^(32 - 8i)) / 2^(32 - 8i) rounded as NumberMod's
+// own difference rounds (the two differ by a power of two only), in 0 to 1. The
+// conversion to fixed point with 8 fraction bits (FCVTZU #8) multiplies by 2^8 exactly
+// before it truncates, which for a value that is never negative is NumberToWord's
+// floor. Every other step is exact, so the lane form equals NumberToWord for every
+// finite double, a 256 included where NumberMod's difference rounds up to its divisor;
+// a lane that is no byte value is caught by CheckLanes. FCVTZU turns NaN into 0, so NaN
+// must never reach it: in the compression p is a spread of four bytes, a finite
+// integer, and LanesNumberToWordAdvSimd refuses NaN and infinity first.
 // kOuter[i] = 2^-(32 - 8i). The lanes are those of p * scale, for a power of two
 // `scale`; the factors absorb it, exactly, so that p * scale is never computed.
 constexpr std::array<double, kWordBytes> kOuter{0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8};
@@ -131,7 +132,7 @@ OBJDIGEST_INLINE WordLanes LanesFromBytes(const std::uint8_t* bytes) {
   return vmovl_u16(vget_low_u16(vmovl_u8(vreinterpret_u8_u32(vdup_n_u32(four)))));
 }
 
-// LanesToWord: the word whose bytes 0 to 3 are lanes 0 to 3, which Check has found to
+// LanesToWord: the word whose bytes 0 to 3 are lanes 0 to 3, which CheckLanes has found to
 // be byte values: byte 0 of each lane, gathered by the table lookup.
 OBJDIGEST_INLINE Word32 LanesToWord(WordLanes lanes) {
   const uint8x16_t lowBytes = {0,    4,    8,    12,   0xFF, 0xFF, 0xFF, 0xFF,
