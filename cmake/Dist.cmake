@@ -2,9 +2,11 @@
 # Every release artifact, built into build/dist/ from the commit that is checked out:
 # the Debian package (preset release), the 64- and 32-bit Windows zips (presets
 # windows and windows-i686, without their tests: the zips are the same either way),
-# the source archive from `git archive`, and SHA256SUMS over them in the form that
-# `sha256sum -c` reads. A work tree with uncommitted changes or untracked files is
-# refused, so that the artifacts are those of the commit.
+# the source archive from `git archive` with the version's name in version.txt, and
+# SHA256SUMS over them in the form that `sha256sum -c` reads. A work tree with
+# uncommitted changes or untracked files is refused, so that the artifacts are those
+# of the commit, and so is a commit that breaks the release rule of
+# ReleaseVersion.cmake (README.md, Releasing).
 #
 # Included by CMakeLists.txt for the preset dist, it makes the target that runs
 # itself as a script:
@@ -48,6 +50,18 @@ if(NOT git OR NOT EXISTS "${SOURCE_DIR}/.git")
 endif()
 objdigest_require_clean("")
 
+# The version's name, and whether this commit may be built at all.
+include(${CMAKE_CURRENT_LIST_DIR}/ReleaseVersion.cmake)
+objdigest_version("${SOURCE_DIR}" ${VERSION})
+objdigest_release_refusal(refusal "${SOURCE_DIR}")
+if(NOT refusal STREQUAL "")
+  message(FATAL_ERROR "dist: ${refusal}")
+endif()
+set(VERSION ${OBJDIGEST_FULL_VERSION})
+if(EXISTS "${SOURCE_DIR}/version.txt")
+  message(FATAL_ERROR "dist: version.txt is the source archive's own; the commit must not hold one")
+endif()
+
 # The same time for every artifact: the last commit's, unless SOURCE_DATE_EPOCH says.
 if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   execute_process(COMMAND ${git} log -1 --format=%ct WORKING_DIRECTORY "${SOURCE_DIR}"
@@ -56,7 +70,8 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
 endif()
 execute_process(COMMAND ${git} rev-parse HEAD WORKING_DIRECTORY "${SOURCE_DIR}"
                 OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE)
-message(STATUS "dist: objdigest ${VERSION}, commit ${commit}, SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH}")
+message(STATUS "dist: objdigest ${VERSION} (${OBJDIGEST_VERSION_ORIGIN}), commit ${commit}, "
+               "SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH}")
 # What the caller's environment would add to the builds: compilers, flags, toolchain.
 foreach(name CC CXX CFLAGS CXXFLAGS CPPFLAGS LDFLAGS RCFLAGS CMAKE_TOOLCHAIN_FILE
              CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER)
@@ -92,11 +107,17 @@ foreach(build "release;objdigest_${VERSION}_*.deb"
 endforeach()
 
 # The source archive: the files of the commit, whatever the caller's git settings
-# (tar.umask, line-end conversion), gzipped without a name or time.
+# (tar.umask, line-end conversion), and version.txt, the version's name, which a
+# build without git history reads; gzipped without a name or time. git adds the file
+# after the commit's own, and its name sorts after theirs, so that the archive lists
+# its members sorted.
 set(archive objdigest-${VERSION}.tar.gz)
+file(REMOVE_RECURSE "${WORK_DIR}/archive")
+file(WRITE "${WORK_DIR}/archive/version.txt" "${VERSION}\n")
 execute_process(
   COMMAND ${git} -c tar.umask=0022 -c core.autocrlf=false -c core.eol=lf
-          archive --format=tar --prefix=objdigest-${VERSION}/ HEAD
+          archive --format=tar --prefix=objdigest-${VERSION}/
+          --add-file=${WORK_DIR}/archive/version.txt HEAD
   COMMAND gzip -9n
   WORKING_DIRECTORY "${SOURCE_DIR}" OUTPUT_FILE "${dist}/${archive}"
   RESULTS_VARIABLE statuses)

@@ -18,8 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "../tests/AnsiCommandLine.h"
 #include "../tests/TestSupport.h"
-#include "CommandLine.h"
 #include "FuzzSupport.h"
 #include "Module1.h"
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   bool written = false;
   try {
-    written = Main(SplitArgumentText(text));
+    written = Main(testsupport::SplitAnsiArgumentText(text));
   } catch (const std::system_error&) {
     return 0;  // a file that cannot be read or written: a failure report
   } catch (const std::invalid_argument&) {

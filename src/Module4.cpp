@@ -9,25 +9,8 @@
 
 #include "HexDigits.h"
 #if defined(OBJDIGEST_SHA1_LANES)
-#include <immintrin.h>
-
+#include "ProcessorFeatures.h"
 #include "Sha1Lanes.h"
-// The processor's features: from glibc where it lists them (2.33 and later), else
-// from the compiler's runtime.
-#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
-#if defined(__clang__)
-// glibc's header spells its functions' return type _Bool, which g++ takes in C++ and
-// clang++ does not; it means bool.
-#define _Bool bool
-#include <sys/platform/x86.h>
-#undef _Bool
-#else
-#include <sys/platform/x86.h>
-#endif
-#define OBJDIGEST_GLIBC_CPU_FEATURES
-#else
-#include <cpuid.h>
-#endif
 #endif
 
 namespace objdigest {
@@ -98,63 +81,9 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
   }
 }
 
-#if defined(OBJDIGEST_SHA1_LANES)
-#if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
-// glibc's table of the processor's features, filled once at start-up: asking it costs
-// no CPUID instruction, which traps to the hypervisor in a virtual machine.
-bool HasSse41() { return CPU_FEATURE_ACTIVE(SSE4_1); }
-bool HasAvx2AndFma() { return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(FMA); }
-bool SystemUsesXsave() { return CPU_FEATURE_PRESENT(OSXSAVE); }
-#else
-bool HasSse41() { return __builtin_cpu_supports("sse4.1"); }
-bool HasAvx2AndFma() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
-bool SystemUsesXsave() {
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_OSXSAVE) != 0;
-}
-#endif
-
-// SystemSavesAvxState: whether the system saves the SSE and AVX registers on a
-// context switch (XCR0 bits 1 and 2), without which no AVX instruction may run,
-// whatever the processor has. XGETBV exists once the system has turned XSAVE on.
-__attribute__((target("xsave"))) bool SystemSavesAvxState() {
-  constexpr unsigned long long kSseAndAvxState = 0x6;
-  return SystemUsesXsave() &&
-         (static_cast<unsigned long long>(_xgetbv(0)) & kSseAndAvxState) == kSseAndAvxState;
-}
-
-// Runs: whether this processor runs build. The SSE2 build runs wherever this program
-// does: every x86-64 has SSE2, and a 32-bit x86 program is built for SSE2's doubles.
-bool Runs(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-    case Sha1Build::kSse2:
-      return true;
-    case Sha1Build::kSse41:
-      return HasSse41();
-    case Sha1Build::kAvx2:
-      return HasAvx2AndFma() && SystemSavesAvxState();
-  }
-  return false;
-}
-#else
-// Only the portable build exists here.
-bool Runs(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-      return true;
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      return false;
-  }
-  return false;
-}
-#endif
-
-// NotHere: for a build that this target does not have, which Sha1Begin and
-// NumberToWordWith refuse before any of it is reached.
-[[noreturn]] void NotHere() {
+// ThrowBuildNotCompiledHere: for a build that this target does not have, which
+// Sha1Begin and the hooks refuse before any of it is reached.
+[[noreturn]] void ThrowBuildNotCompiledHere() {
   throw std::logic_error("a SHA-1 build that this target does not have");
 }
 
@@ -174,10 +103,10 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingV
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
-      NotHere();
+      ThrowBuildNotCompiledHere();
 #endif
   }
-  NotHere();
+  ThrowBuildNotCompiledHere();
 }
 
 }  // namespace
@@ -186,14 +115,14 @@ Sha1Digest Sha1Begin(Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   // The constants are kept as the texts FIPS 180-4 prints and converted for every
   // message.
-  return Sha1Digest{build,
-                    {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"),
-                     HexToWord("10325476"), HexToWord("C3D2E1F0")},
-                    {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"),
-                     HexToWord("CA62C1D6")},
-                    {},
-                    0,
-                    0};
+  return Sha1Digest{
+      build,
+      {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"), HexToWord("10325476"),
+       HexToWord("C3D2E1F0")},
+      {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"), HexToWord("CA62C1D6")},
+      {},
+      0,
+      0};
 }
 
 void Sha1Add(Sha1Digest& digest, const std::uint8_t* bytes, std::size_t count) {
@@ -277,11 +206,21 @@ const char* Sha1BuildName(Sha1Build build) {
   return "unknown";
 }
 
-bool Sha1BuildRuns(Sha1Build build) { return Runs(build); }
+// The x86 builds run as glibc's table or the compiler's runtime says (CMakeLists.txt
+// links one reader); elsewhere only the portable build exists.
+bool Sha1BuildRuns(Sha1Build build) {
+#if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
+  return Sha1BuildRunsByGlibcTable(build);
+#elif defined(OBJDIGEST_SHA1_LANES)
+  return Sha1BuildRunsByCompilerRuntime(build);
+#else
+  return build == Sha1Build::kPortable;
+#endif
+}
 
 Sha1Build FastestSha1Build() {
   for (const Sha1Build build : {Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
-    if (Runs(build)) return build;
+    if (Sha1BuildRuns(build)) return build;
   }
   return Sha1Build::kPortable;
 }
@@ -289,7 +228,7 @@ Sha1Build FastestSha1Build() {
 std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, FastestSha1Build()); }
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
-  if (!Runs(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
+  if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   switch (build) {
     case Sha1Build::kPortable:
       return NumberToWord(p);
@@ -304,10 +243,55 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
-      NotHere();
+      ThrowBuildNotCompiledHere();
 #endif
   }
-  NotHere();
+  ThrowBuildNotCompiledHere();
+}
+
+namespace {
+
+// RotateWordsPortable: WordRotateLeft over the words, each count a constant where it
+// is used, as in the portable compression.
+OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t count, std::int16_t n,
+                                           Word32* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (n == kSha1ScheduleRotation) {
+      out[i] = WordRotateLeft(words[i], kSha1ScheduleRotation);
+    } else if (n == kSha1RoundRotationA) {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationA);
+    } else {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationB);
+    }
+  }
+}
+
+}  // namespace
+
+void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
+                        Word32* out) {
+  if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
+  if (n != kSha1ScheduleRotation && n != kSha1RoundRotationA && n != kSha1RoundRotationB) {
+    throw std::invalid_argument("a rotation count that the compression does not use");
+  }
+  switch (build) {
+    case Sha1Build::kPortable:
+      return RotateWordsPortable(words, count, n, out);
+#if defined(OBJDIGEST_SHA1_LANES)
+    case Sha1Build::kSse2:
+      return LanesWordRotateLeftSse2(words, count, n, out);
+    case Sha1Build::kSse41:
+      return LanesWordRotateLeftSse41(words, count, n, out);
+    case Sha1Build::kAvx2:
+      return LanesWordRotateLeftAvx2(words, count, n, out);
+#else
+    case Sha1Build::kSse2:
+    case Sha1Build::kSse41:
+    case Sha1Build::kAvx2:
+      ThrowBuildNotCompiledHere();
+#endif
+  }
+  ThrowBuildNotCompiledHere();
 }
 
 }  // namespace objdigest

@@ -7,8 +7,8 @@
 // arithmetic; no native 32-bit integer holds a word. The operations are defined
 // here, inline, so that the digest loop can fold them together.
 
-#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -16,37 +16,11 @@
 
 #include "ByteString.h"
 #include "ExactDoubles.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 
-// The word operations are small and sit inside the digest's innermost loops; forcing
-// them inline lets each rotation count fold into constants.
-#if defined(__GNUC__)
-#define OBJDIGEST_INLINE inline __attribute__((always_inline))
-#else
-#define OBJDIGEST_INLINE inline
-#endif
-
-// A 32-bit word as four bytes, most significant first: byte 0 weighs 2^24 and
-// byte 3 weighs 1.
-using Word32 = std::array<std::uint8_t, 4>;
-
-inline constexpr int kWordBytes = 4;
-inline constexpr int kWordBits = 32;
 inline constexpr std::size_t kSha1HexChars = 40;
-// SHA-1 digests its message in blocks of 64 bytes.
-inline constexpr std::size_t kSha1BlockBytes = 64;
-
-// The compression's shape (FIPS 180-4, 6.1.2), the same in every build: a schedule
-// of 80 words, the first 16 read from the block; four round functions, each with its
-// constant for 20 rounds; the schedule's rotation by 1 and the round's by 5 and 30.
-inline constexpr std::size_t kSha1ScheduleWords = 80;
-inline constexpr std::size_t kSha1BlockWords = kSha1BlockBytes / kWordBytes;
-inline constexpr std::int16_t kSha1RoundsPerFunction = 20;
-inline constexpr std::int16_t kSha1ScheduleRotation = 1;
-inline constexpr std::int16_t kSha1RoundRotationA = 5;
-inline constexpr std::int16_t kSha1RoundRotationB = 30;
-static_assert(kSha1ScheduleWords == 4 * kSha1RoundsPerFunction);
 
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
 OBJDIGEST_INLINE Word32 WordAnd(const Word32& x, const Word32& y) {
@@ -142,34 +116,6 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
   return WordXor(WordXor(b, c), d);
 }
 
-// The builds of the SHA-1 compression. kPortable is the word operations above as they
-// stand, in the order written, and runs on every processor; it is the reference that
-// the other builds are tested against. The x86 builds (Sha1Lanes.cpp, for 64-bit and
-// 32-bit x86) rearrange the compression exactly (the schedule computed within the
-// rounds, the rounds in their groups of 20, the rotation of a added last) and compute
-// NumberToWord in its lane form, one byte per lane: kSse2 on any x86-64 and on the
-// 32-bit x86 processors this program is built for (it needs SSE2's doubles), kSse41
-// with SSE4.1's rounding, kAvx2 with AVX2 and FMA. They also keep every word's bytes
-// in vector lanes, one byte per lane, from one block's start to its end.
-enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
-
-// Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
-const char* Sha1BuildName(Sha1Build build);
-
-// Sha1BuildRuns: whether this processor runs build.
-bool Sha1BuildRuns(Sha1Build build);
-
-// FastestSha1Build: the build that Sha1Hex uses on this processor.
-Sha1Build FastestSha1Build();
-
-// Sha1HexWith: the digest computed with build, which must run here (else
-// std::invalid_argument), so that tests can hold every build against the others.
-std::string Sha1HexWith(const ByteString& message, Sha1Build build);
-
-// The chaining values H0 to H4, and the four round constants.
-using Sha1ChainingValues = std::array<Word32, 5>;
-using Sha1RoundConstants = std::array<Word32, 4>;
-
 // Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
 // one message: the chaining values, the round constants, the bytes that do not yet
 // fill a block, and the message length so far in bytes (64 bits wide, so that no
@@ -200,12 +146,6 @@ std::string Sha1Finish(Sha1Digest& digest);
 // Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
-
-// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86
-// builds), which must run here (else std::invalid_argument). Every form equals
-// NumberToWord for every double, rounding where its NumberMod rounds, and fails for
-// NaN and infinity.
-Word32 NumberToWordWith(double p, Sha1Build build);
 
 }  // namespace objdigest
 

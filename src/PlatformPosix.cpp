@@ -55,10 +55,10 @@ bool SameSizeAndTimes(const struct stat& x, const struct stat& y) {
          x.st_ctim.tv_nsec == y.st_ctim.tv_nsec;
 }
 
-// ReportsSizesItDoesNotHold: whether the open file lies on a file system whose files
-// report a size that is no promise of their content: Linux's procfs and sysfs, where
-// a file may report 4096 bytes and hold 5.
-bool ReportsSizesItDoesNotHold(int fd) {
+// OnProcfsOrSysfs: whether the open file lies on Linux's procfs or sysfs, whose files
+// report a size that is no promise of their content: one may report 4096 bytes and
+// hold 5.
+bool OnProcfsOrSysfs(int fd) {
 #if defined(__linux__)
   struct statfs system {};
   return ::fstatfs(fd, &system) == 0 &&
@@ -150,7 +150,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
     throw FileFailure("cannot read", path, "the file changed while it was read");
   }
   const auto size = static_cast<std::uint64_t>(before.st_size);
-  if (total < size && !ReportsSizesItDoesNotHold(file.get())) {
+  if (total < size && !OnProcfsOrSysfs(file.get())) {
     throw FileFailure("cannot read", path, "the file became shorter");
   }
 }

@@ -111,16 +111,16 @@ std::string AnsiOf(std::u16string_view text) {
   return ansi;
 }
 
-// FileLook: what one look at an open file shows of its size and times, in the
+// SizeAndTimes: an open file's size, last-write time and change time, in the
 // system's own units (bytes; 100-nanosecond intervals).
-struct FileLook {
+struct SizeAndTimes {
   std::uint64_t size;
   std::int64_t lastWrite, change;
 };
 
-// LookAt: the size, last-write time and change time of an open file; a failure
-// names the path.
-FileLook LookAt(HANDLE file, const std::string& path) {
+// SizeAndTimesOf: the size, last-write time and change time of an open file; a
+// failure names the path.
+SizeAndTimes SizeAndTimesOf(HANDLE file, const std::string& path) {
   FILE_BASIC_INFO basic{};
   FILE_STANDARD_INFO standard{};
   if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
@@ -133,7 +133,7 @@ FileLook LookAt(HANDLE file, const std::string& path) {
 
 // SameSizeAndTimes: whether two looks at one open file agree on its size and on its
 // last-write and change times.
-bool SameSizeAndTimes(const FileLook& x, const FileLook& y) {
+bool SameSizeAndTimes(const SizeAndTimes& x, const SizeAndTimes& y) {
   return x.size == y.size && x.lastWrite == y.lastWrite && x.change == y.change;
 }
 
@@ -271,7 +271,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
     throw FileFailure("cannot read", path, "not an ordinary file");
   }
-  const FileLook before = LookAt(file.get(), path);
+  const SizeAndTimes before = SizeAndTimesOf(file.get(), path);
 
   const std::unique_ptr<std::uint8_t[]> chunk = NewFileBuffer(kReadChunkBytes, path);
   // Read to the end, which a synchronous read shows by giving no bytes: the content
@@ -287,7 +287,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
     take(chunk.get(), got);
   }
 
-  if (!SameSizeAndTimes(before, LookAt(file.get(), path))) {
+  if (!SameSizeAndTimes(before, SizeAndTimesOf(file.get(), path))) {
     throw FileFailure("cannot read", path, "the file changed while it was read");
   }
   // A file that reported a size and gave fewer bytes; a reported size of 0 promises

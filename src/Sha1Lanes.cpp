@@ -48,9 +48,8 @@ constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
 // LanesToWord. The factors: kInner[i] = 2^-(24 - 8i), kOuter[i] = 2^-(32 - 8i). The
 // lanes are those of p * scale, for a power of two `scale`; the factors absorb it,
 // exactly, so that the product p * scale is never waited for.
-#define OBJDIGEST_LANE_FACTORS                                         \
-  static constexpr double kInner[4] = {0x1p-24, 0x1p-16, 0x1p-8, 1.0}; \
-  static constexpr double kOuter[4] = {0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8}
+constexpr std::array<double, kWordBytes> kInner{0x1p-24, 0x1p-16, 0x1p-8, 1.0};
+constexpr std::array<double, kWordBytes> kOuter{0x1p-32, 0x1p-24, 0x1p-16, 0x1p-8};
 
 // FloorSse2: rounding toward minus infinity with SSE2 alone. Below 2^52 in magnitude
 // adding and subtracting copysign(2^52, x) rounds x to an integer, which is stepped
@@ -71,12 +70,11 @@ inline __m128d FloorSse2(__m128d x) {
 // with p in both lanes of `spread`.
 template <auto Floor>
 OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
-  OBJDIGEST_LANE_FACTORS;
   const __m128d scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
-  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner));
-  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner + 2));
-  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter));
-  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter + 2));
+  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data()));
+  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data() + 2));
+  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data()));
+  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data() + 2));
   const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, inner01),
                                     _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
   const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, inner23),
@@ -234,10 +232,9 @@ OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, doubl
 // integer times 256) to the subtraction, so it rounds exactly as the separate
 // operations do.
 OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
-  OBJDIGEST_LANE_FACTORS;
   const __m256d scaled = _mm256_set1_pd(scale);
-  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner));
-  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter));
+  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner.data()));
+  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter.data()));
   return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
                                               _mm256_set1_pd(256.0), _mm256_mul_pd(spread, inner)));
 }
@@ -252,19 +249,20 @@ OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n
 }
 
 // The builds, each as its word operations in lanes: Add, FromBytes, Check (which
-// throws for lanes that are no byte values), RotateLeft(x, n), and
+// throws for lanes that are no byte values), ToWord, RotateLeft(x, n), and
 // RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
 // WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
 // instruction set, so that its double vectors never pass through a function compiled
 // without it. A policy type reads better here than free function templates: the
 // target attribute goes on each function, and one struct hands the compression a
-// build's five operations, each with its attribute, as one template argument.
+// build's operations, each with its attribute, as one template argument.
 struct LanesSse2 {
   static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse2, PendingSse2>(x, y);
   }
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
   static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
+  static Word32 ToWord(WordLanes lanes) { return LanesToWord(lanes); }
   static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
     return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), n);
   }
@@ -283,6 +281,7 @@ struct LanesSse41 {
     return LanesFromBytesSse41(bytes);
   }
   OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
+  OBJDIGEST_SSE41 static Word32 ToWord(WordLanes lanes) { return LanesToWordSse41(lanes); }
   OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
     return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), n);
   }
@@ -418,6 +417,21 @@ Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {
 OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
   return LanesToWordSse41(
       LanesSse41::Add(LanesSse41::FromBytes(x.data()), LanesSse41::FromBytes(y.data())));
+}
+
+OBJDIGEST_FLATTEN void LanesWordRotateLeftSse2(const Word32* words, std::size_t count,
+                                               std::int16_t n, Word32* out) {
+  RotateWordsWith<LanesSse2>(words, count, n, out);
+}
+OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void LanesWordRotateLeftSse41(const Word32* words,
+                                                                std::size_t count, std::int16_t n,
+                                                                Word32* out) {
+  RotateWordsWith<LanesSse41>(words, count, n, out);
+}
+OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void LanesWordRotateLeftAvx2(const Word32* words,
+                                                              std::size_t count, std::int16_t n,
+                                                              Word32* out) {
+  RotateWordsWith<LanesAvx2>(words, count, n, out);
 }
 
 }  // namespace objdigest

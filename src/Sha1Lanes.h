@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Module4.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 
@@ -26,10 +26,14 @@ void CompressBlocksAvx2(const std::uint8_t* blocks, std::size_t count, Sha1Chain
                         const Sha1RoundConstants& k);
 
 // LanesNumberToWordSse2, ...Sse41, ...Avx2: NumberToWord in each build's lane form,
-// for NumberToWordWith.
+// for NumberToWordWith; LanesWordRotateLeftSse2, ...Sse41, ...Avx2: WordRotateLeft as
+// each build's compression computes it, for WordRotateLeftWith (n is 1, 5 or 30).
 Word32 LanesNumberToWordSse2(double p);
 Word32 LanesNumberToWordSse41(double p);
 Word32 LanesNumberToWordAvx2(double p);
+void LanesWordRotateLeftSse2(const Word32* words, std::size_t count, std::int16_t n, Word32* out);
+void LanesWordRotateLeftSse41(const Word32* words, std::size_t count, std::int16_t n, Word32* out);
+void LanesWordRotateLeftAvx2(const Word32* words, std::size_t count, std::int16_t n, Word32* out);
 
 // LanesWordAddSse2, LanesWordAddSse41: WordAdd as LanesAdd computes it with SSE2 alone
 // and with SSE4.1 (which the AVX2 build adds with too), for the tests.

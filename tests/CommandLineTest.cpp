@@ -8,12 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "AnsiCommandLine.h"
 #include "CommandLine.h"
 #include "Text.h"
 
 using namespace objdigest;
 
 namespace {
+
+using testsupport::AnsiTextAfterProgramName;
+using testsupport::SplitAnsiArgumentText;
 
 TEST(TextAfterProgramName, DropsTheNameAndTheBlanksAfterIt) {
   struct Case {
@@ -34,7 +38,7 @@ TEST(TextAfterProgramName, DropsTheNameAndTheBlanksAfterIt) {
       {"\"C:\\unterminated name", ""},
       {"", ""},
   }};
-  for (const Case& c : kCases) EXPECT_EQ(TextAfterProgramName(c.line), c.rest) << c.line;
+  for (const Case& c : kCases) EXPECT_EQ(AnsiTextAfterProgramName(c.line), c.rest) << c.line;
 }
 
 // The wide command line, which decides the split on Windows.
@@ -115,13 +119,13 @@ TEST(SplitArgumentText, Utf16AndByteFormsAgreeOnAsciiText) {
     for (char& c : bytes) c = kAlphabet[generator() % kAlphabet.size()];
     const std::u16string wide = Utf8ToUtf16(bytes);
     const std::u16string rest = TextAfterProgramName(wide);
-    ASSERT_TRUE(rest == Utf8ToUtf16(TextAfterProgramName(bytes))) << bytes;
+    ASSERT_TRUE(rest == Utf8ToUtf16(AnsiTextAfterProgramName(bytes))) << bytes;
     if (rest.size() == 1) {
       EXPECT_THROW(SplitArgumentText(rest), std::invalid_argument);
       continue;
     }
     std::vector<std::u16string> expected;
-    for (const std::string& piece : SplitArgumentText(TextAfterProgramName(bytes))) {
+    for (const std::string& piece : SplitAnsiArgumentText(AnsiTextAfterProgramName(bytes))) {
       expected.push_back(Utf8ToUtf16(piece));
     }
     ASSERT_TRUE(SplitArgumentText(rest) == expected) << bytes;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Main on command-line texts as Windows passes them, split by SplitArgumentText, and
+// Main on command-line texts as Windows passes them, split by SplitAnsiArgumentText, and
 // on argument vectors that no text could give.
 
 #include <gtest/gtest.h>
@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "AnsiCommandLine.h"
 #include "Module1.h"
 #include "TestSupport.h"
 
 using namespace objdigest;
 
 namespace {
+
+using testsupport::SplitAnsiArgumentText;
 
 namespace fs = std::filesystem;
 
@@ -34,10 +36,10 @@ class MainTest : public ::testing::Test {
 };
 
 TEST(SplitArgumentText, ACommandLineOfOneCharacterIsAFailure) {
-  EXPECT_THROW(SplitArgumentText("x"), std::invalid_argument);
-  EXPECT_THROW(SplitArgumentText("\""), std::invalid_argument);
-  EXPECT_TRUE(SplitArgumentText("").empty());
-  EXPECT_TRUE(SplitArgumentText("\"\"").empty());
+  EXPECT_THROW(SplitAnsiArgumentText("x"), std::invalid_argument);
+  EXPECT_THROW(SplitAnsiArgumentText("\""), std::invalid_argument);
+  EXPECT_TRUE(SplitAnsiArgumentText("").empty());
+  EXPECT_TRUE(SplitAnsiArgumentText("\"\"").empty());
 }
 
 TEST(SplitArgumentText, SplitsOnlyAtQuoteBlankQuote) {
@@ -55,7 +57,7 @@ TEST(SplitArgumentText, SplitsOnlyAtQuoteBlankQuote) {
       {"\"a b\" \"c\" ", {"a b", "c\""}},        // a trailing blank is what gets cut
       {"\"x\"", {"x"}},
   };
-  for (const Case& c : kCases) EXPECT_EQ(SplitArgumentText(c.text), c.pieces) << c.text;
+  for (const Case& c : kCases) EXPECT_EQ(SplitAnsiArgumentText(c.text), c.pieces) << c.text;
 }
 
 TEST_F(MainTest, WritesOnlyForThreeUsableArguments) {
@@ -90,7 +92,7 @@ TEST_F(MainTest, WritesOnlyForThreeUsableArguments) {
 }
 
 TEST_F(MainTest, RunsOnTheSplitOfACommandLineText) {
-  EXPECT_TRUE(Main(SplitArgumentText("\"f\" \"" + data_ + "\" \"" + out_ + "\"")));
+  EXPECT_TRUE(Main(SplitAnsiArgumentText("\"f\" \"" + data_ + "\" \"" + out_ + "\"")));
   EXPECT_EQ(testsupport::ReadFileText(out_), testsupport::ExpectedResult("f", BytesOf("content")));
 }
 

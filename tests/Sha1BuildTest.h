@@ -3,14 +3,15 @@
 #define OBJDIGEST_TESTS_SHA1BUILDTEST_H_
 
 // Tests that run once for each build of the SHA-1 compression, skipped with a message
-// where this processor does not run that build.
+// where this processor lacks what that build needs.
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
-#include "Module4.h"
+#include "ExpectedSha1Builds.h"
+#include "Sha1Compression.h"
 
 namespace objdigest {
 
@@ -27,9 +28,14 @@ using objdigest::Sha1BuildRuns;
 
 class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
  protected:
+  // A build runs exactly where this pass expects it to (ExpectedSha1Builds.h): one
+  // that the dispatch wrongly refuses fails here instead of skipping its tests.
   void SetUp() override {
-    if (!Sha1BuildRuns(GetParam())) {
-      GTEST_SKIP() << "this processor does not run the " << Sha1BuildName(GetParam()) << " build";
+    const bool expected = ExpectedToRun(GetParam());
+    ASSERT_EQ(Sha1BuildRuns(GetParam()), expected)
+        << "whether the " << Sha1BuildName(GetParam()) << " build runs here";
+    if (!expected) {
+      GTEST_SKIP() << "this processor lacks the " << Sha1BuildName(GetParam()) << " build's features";
     }
   }
 };

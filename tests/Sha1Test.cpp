@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "ExpectedSha1Builds.h"
 #include "Module4.h"
 #include "Sha1BuildTest.h"
 #include "TestSupport.h"
@@ -59,33 +61,51 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
   const Sha1Build chosen = FastestSha1Build();
   std::printf("Sha1Hex uses the %s build on this processor\n", Sha1BuildName(chosen));
   RecordProperty("sha1_build", Sha1BuildName(chosen));
-  EXPECT_TRUE(Sha1BuildRuns(chosen));
-  EXPECT_EQ(chosen == Sha1Build::kAvx2, Sha1BuildRuns(Sha1Build::kAvx2));
-#if defined(__x86_64__) || defined(__i386__)
-  EXPECT_NE(chosen, Sha1Build::kPortable) << "every x86 that runs this program runs the SSE2 build";
-#endif
   const ByteString message = testsupport::PatternBytes(1000);
   EXPECT_EQ(Sha1Hex(message), Sha1HexWith(message, chosen));
 }
 
-// The runner names the build that the dispatcher must choose here
-// (OBJDIGEST_EXPECTED_SHA1_BUILD): in each pass under a processor model, which names
-// the model too (OBJDIGEST_CPU_MODEL), under wine from the host's own processor, and
-// on targets with the portable build alone. A pass that names a model and no build
-// fails, so that a pass cannot lose its check unnoticed; natively, with neither
-// given, there is nothing to hold the choice against.
+// The fastest build that this pass expects (ExpectedSha1Builds.h): the runner's, or
+// the one that the processor's flags allow, as the tests read them. A pass under a
+// processor model must name its build, so that the model's known set, and not only
+// the flags read here, decides.
 TEST(FastestSha1Build, IsTheBuildThatThisPassExpects) {
   const char* model = std::getenv("OBJDIGEST_CPU_MODEL");
-  const char* expected = std::getenv("OBJDIGEST_EXPECTED_SHA1_BUILD");
-  if (expected == nullptr || *expected == '\0') {
-    if (model != nullptr) {
-      FAIL() << "processor model " << model << " given without an expected build";
-    }
-    GTEST_SKIP() << "no expected build given (OBJDIGEST_EXPECTED_SHA1_BUILD)";
+  if (model != nullptr) {
+    ASSERT_TRUE(testsupport::RunnersFastestSha1Build().has_value())
+        << "processor model " << model << " given without an expected build";
   }
-  EXPECT_STREQ(Sha1BuildName(FastestSha1Build()), expected)
+  EXPECT_STREQ(Sha1BuildName(FastestSha1Build()),
+               Sha1BuildName(testsupport::ExpectedFastestSha1Build()))
       << "processor model " << (model != nullptr ? model : "(none given)");
 }
+
+// Every build whose features the processor has runs, and no other: a build that
+// wrongly "does not run" fails here.
+TEST(Sha1BuildRuns, EveryBuildWhoseFeaturesTheProcessorHas) {
+  for (const Sha1Build build : testsupport::kSha1BuildsSlowestFirst) {
+    EXPECT_EQ(Sha1BuildRuns(build), testsupport::ExpectedToRun(build)) << Sha1BuildName(build);
+  }
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_TRUE(Sha1BuildRuns(Sha1Build::kSse2)) << "every x86 that runs this program has SSE2";
+#endif
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Where the runner names the build, the processor's flags as the tests read them
+// name the same one: under each processor model, this holds the tests' own reading
+// of CPUID and XGETBV against the model's known set.
+TEST(FastestSha1Build, TheProcessorsFlagsNameTheRunnersBuild) {
+  const std::optional<Sha1Build> named = testsupport::RunnersFastestSha1Build();
+  if (!named) {
+    std::printf("the runner names no build; the processor's flags name %s\n",
+                Sha1BuildName(testsupport::FastestBuildByTheProcessorsFlags()));
+    return;
+  }
+  EXPECT_STREQ(Sha1BuildName(testsupport::FastestBuildByTheProcessorsFlags()),
+               Sha1BuildName(*named));
+}
+#endif
 
 TEST(Sha1Hex, LeavesTheMessageUnchangedAndRepeats) {
   const ByteString message = testsupport::PatternBytes(130);

@@ -3,7 +3,8 @@
 # Runs the unit tests and the end-to-end tests of the x86-64 build under
 # qemu-x86_64 -cpu MODEL for the weakest processor of each build, so that an
 # instruction a build may not use, or a build chosen on a processor that lacks it,
-# stops a test instead of passing on this host's own processor. The end-to-end tests
+# stops a test instead of passing on this host's own processor, and so that a build
+# the dispatch wrongly refuses fails. The end-to-end tests
 # start the tool through the same qemu-x86_64 -cpu MODEL (qemu-user does not follow
 # execve), and each pass tells the unit tests which build the dispatcher must choose.
 # Each program passes only when it prints its own summary of passed tests and no
@@ -37,8 +38,12 @@ run_pass() {
   fi
 }
 
-for pass in "qemu64 sse2" "Nehalem sse4.1" "$haswell,-fma sse4.1" "$haswell,-xsave sse4.1" \
-            "$haswell avx2"; do
+# Each model with the fastest build that it has, as its known set of features gives
+# it: the tests hold both readers of the features (glibc's table and the compiler's
+# runtime, which the Windows programs use) and their own reading of the flags
+# against it.
+for pass in "qemu64 sse2" "Nehalem sse4.1" "$haswell,-fma sse4.1" "$haswell,-avx2 sse4.1" \
+            "$haswell,-xsave sse4.1" "$haswell avx2"; do
   model=${pass% *}
   expected=${pass##* }
   for program in objdigest_unit_tests objdigest_end_to_end_tests; do

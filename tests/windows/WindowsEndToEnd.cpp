@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "AnsiCommandLine.h"
 #include "ByteString.h"
-#include "CommandLine.h"
 #include "Platform.h"
 #include "TestSupport.h"
 
@@ -805,7 +805,7 @@ int EchoCommandLines() {
 
 // The invariant of the wide split: a command line whose characters all exist in the
 // ANSI code page (no best-fit) has the outcome and the result bytes that the ANSI
-// rule, SplitArgumentText(TextAfterProgramName(GetCommandLineA())), gives it. The
+// rule, the 8-bit split of GetCommandLineA() after the program name, gives it. The
 // cases are random from a fixed seed, and a failure names the seed and the case.
 void TestSplitInvariant(const std::string& exe) {
   constexpr std::uint32_t kSeed = 20261222;
@@ -887,7 +887,8 @@ void TestSplitInvariant(const std::string& exe) {
     std::string expectedResult;
     std::wstring resultPath;
     try {
-      const std::vector<std::string> pieces = SplitArgumentText(TextAfterProgramName(ansi));
+      const std::vector<std::string> pieces =
+          testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
       const bool usable =
           pieces.size() == 3 && std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
             return !p.empty() && p.find("\" \"") == std::string::npos;
@@ -995,8 +996,8 @@ void TestResources(const std::string& exe) {
     return AnsiOf(std::wstring(static_cast<const wchar_t*>(text), length - 1));
   };
   ExpectEqual(value(L"ProductName"), std::string("objdigest"), "product name");
-  ExpectEqual(value(L"FileVersion"), std::string(OBJDIGEST_VERSION), "file version");
-  ExpectEqual(value(L"ProductVersion"), std::string(OBJDIGEST_VERSION), "product version");
+  ExpectEqual(value(L"FileVersion"), std::string(OBJDIGEST_FULL_VERSION), "file version");
+  ExpectEqual(value(L"ProductVersion"), std::string(OBJDIGEST_FULL_VERSION), "product version");
   Expect(value(L"FileDescription") != "<none>", "a file description");
   Expect(value(L"LegalCopyright").find("The objdigest authors") != std::string::npos,
          "a copyright: " + value(L"LegalCopyright"));

@@ -3,7 +3,7 @@
 # text file with CR LF line ends only, UTF-8 ones marked as such, README.txt naming the version, no empty
 # [Unreleased] section opening the history, the runtimes' notices present, and the
 # example's data file as it is in the sources (its digest is the README's answer).
-# usage: cmake -DZIP=... -DWORK=... -DVERSION=... -DSOURCE_DIR=... -P ZipDocuments.cmake
+# usage: cmake -DZIP=... -DWORK=... -DVERSION=... -DFULL_VERSION=... -DSOURCE_DIR=... -P ZipDocuments.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${ZIP}" WORKING_DIRECTORY "${WORK}"
@@ -40,8 +40,10 @@ foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt)
 endforeach()
 
 file(READ "${WORK}/README.txt" readme)
-if(NOT readme MATCHES "\nVersion ${VERSION}\\.\n")
-  fail("README.txt does not name version ${VERSION}")
+string(REPLACE "\r" "" lines "${readme}")
+string(FIND "${lines}" "\nVersion ${FULL_VERSION}.\n" at)
+if(at EQUAL -1)
+  fail("README.txt does not name version ${FULL_VERSION}")
 endif()
 if(readme MATCHES "@[A-Z_]+@")
   fail("README.txt holds a placeholder that was not filled in")

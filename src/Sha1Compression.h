@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_SHA1COMPRESSION_H_
+#define OBJDIGEST_SHA1COMPRESSION_H_
+
+// What the builds of the SHA-1 compression share: the word type, the compression's
+// shape, its chaining values and constants, the names of the builds, and the hooks
+// through which the tests and benchmarks reach each build. Module4.cpp holds the
+// portable build and the dispatch; each other build is a unit of its own that
+// includes this header and nothing of Module4's.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ByteString.h"
+
+// The word operations and each build's lane operations are small and sit inside the
+// digest's innermost loops; forcing them inline lets each rotation count fold into
+// constants.
+#if defined(__GNUC__)
+#define OBJDIGEST_INLINE inline __attribute__((always_inline))
+#else
+#define OBJDIGEST_INLINE inline
+#endif
+
+namespace objdigest {
+
+// A 32-bit word as four bytes, most significant first: byte 0 weighs 2^24 and
+// byte 3 weighs 1.
+using Word32 = std::array<std::uint8_t, 4>;
+
+inline constexpr int kWordBytes = 4;
+inline constexpr int kWordBits = 32;
+// SHA-1 digests its message in blocks of 64 bytes.
+inline constexpr std::size_t kSha1BlockBytes = 64;
+
+// The compression's shape (FIPS 180-4, 6.1.2), the same in every build: a schedule
+// of 80 words, the first 16 read from the block; four round functions, each with its
+// constant for 20 rounds; the schedule's rotation by 1 and the round's by 5 and 30.
+inline constexpr std::size_t kSha1ScheduleWords = 80;
+inline constexpr std::size_t kSha1BlockWords = kSha1BlockBytes / kWordBytes;
+inline constexpr std::int16_t kSha1RoundsPerFunction = 20;
+inline constexpr std::int16_t kSha1ScheduleRotation = 1;
+inline constexpr std::int16_t kSha1RoundRotationA = 5;
+inline constexpr std::int16_t kSha1RoundRotationB = 30;
+static_assert(kSha1ScheduleWords == 4 * kSha1RoundsPerFunction);
+
+// The chaining values H0 to H4, and the four round constants.
+using Sha1ChainingValues = std::array<Word32, 5>;
+using Sha1RoundConstants = std::array<Word32, 4>;
+
+// The builds of the SHA-1 compression. kPortable is Module4's word operations as they
+// stand, in the order written, and runs on every processor; it is the reference that
+// the other builds are tested against. The x86 builds (Sha1Lanes.cpp, for 64-bit and
+// 32-bit x86) rearrange the compression exactly and compute NumberToWord in its lane
+// form, one byte per lane: kSse2 on any x86-64 and on the 32-bit x86 processors this
+// program is built for (it needs SSE2's doubles), kSse41 with SSE4.1's rounding, kAvx2
+// with AVX2 and FMA.
+enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
+
+// Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
+const char* Sha1BuildName(Sha1Build build);
+
+// Sha1BuildRuns: whether this processor runs build.
+bool Sha1BuildRuns(Sha1Build build);
+
+// FastestSha1Build: the build that Sha1Hex uses on this processor.
+Sha1Build FastestSha1Build();
+
+// Sha1HexWith: the digest computed with build, which must run here (else
+// std::invalid_argument), so that tests can hold every build against the others.
+std::string Sha1HexWith(const ByteString& message, Sha1Build build);
+
+// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86
+// builds), which must run here (else std::invalid_argument). Every form equals
+// NumberToWord for every double, rounding where its NumberMod rounds, and fails for
+// NaN and infinity.
+Word32 NumberToWordWith(double p, Sha1Build build);
+
+// WordRotateLeftWith: WordRotateLeft(words[i], n) as build computes it in its
+// compression, into out[i], for i from 0 to count - 1. build must run here, and n is
+// one of the compression's counts, 1, 5 or 30 (else std::invalid_argument for
+// either).
+void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
+                        Word32* out);
+
+// RotateWordsWith: WordRotateLeftWith for a lane build whose operations are the
+// static members of Lanes, as its compression calls them: FromBytes, RotateLeft(x, 1)
+// for the schedule, RotateBy5And30(x, by5, by30) for the round, Check (which throws
+// for lanes that are no byte values) and ToWord. Each rotation count is a constant
+// where it is used, as in the compression. The caller is compiled for the build's
+// instruction set and inlines this.
+template <class Lanes>
+OBJDIGEST_INLINE void RotateWordsWith(const Word32* words, std::size_t count, std::int16_t n,
+                                      Word32* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto x = Lanes::FromBytes(words[i].data());
+    if (n == kSha1ScheduleRotation) {
+      const auto rotated = Lanes::RotateLeft(x, kSha1ScheduleRotation);
+      Lanes::Check(rotated);
+      out[i] = Lanes::ToWord(rotated);
+    } else {
+      auto by5 = x, by30 = x;
+      Lanes::RotateBy5And30(x, by5, by30);
+      const auto rotated = n == kSha1RoundRotationA ? by5 : by30;
+      Lanes::Check(rotated);
+      out[i] = Lanes::ToWord(rotated);
+    }
+  }
+}
+
+}  // namespace objdigest
+
+#endif  // OBJDIGEST_SHA1COMPRESSION_H_

@@ -1,0 +1,353 @@
+"""Checks the version's name that cmake/ReleaseVersion.cmake gives, and what the preset
+dist says of it, over a table of made-up histories in temporary git repositories:
+releases, the commits after them, records that follow or are missing, merges,
+shallow clones, source archives and copies without history.
+
+Each case builds its history with git and names the commits it expects; the name is
+checked against the distance and commit the case states, never against git's count.
+
+usage: release_version_test.py CMAKE SOURCE-DIR WORK-DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tarfile
+import io
+
+CMAKE, SOURCE_DIR, WORK_DIR = sys.argv[1:4]
+SCRIPT = os.path.join(SOURCE_DIR, "cmake", "ReleaseVersion.cmake")
+ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_AUTHOR_NAME="Some One",
+           GIT_AUTHOR_EMAIL="some.one@example.org", GIT_COMMITTER_NAME="Some One",
+           GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
+
+
+def git(directory, *args):
+    return subprocess.run(["git", "-C", directory] + list(args), env=ENV, check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          text=True).stdout.strip()
+
+
+class Repo:
+    """A made-up objdigest history: each commit writes CMakeLists.txt's project() line,
+    CHANGELOG.md and the records it is given."""
+
+    def __init__(self, path):
+        self.path = path
+        os.makedirs(os.path.join(path, "cmake"))
+        os.makedirs(os.path.join(path, "releases"))
+        git(path, "init", "-q", "-b", "main")
+        git(path, "config", "commit.gpgsign", "false")
+        shutil.copy(os.path.join(SOURCE_DIR, ".gitattributes"), path)
+        self.write("cmake/source-commit", "$Format:%H$\n")
+        self.description = "Digest lines"
+        self.serial = 0
+
+    def write(self, name, text):
+        with open(os.path.join(self.path, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def files(self, version, unreleased="", top=None):
+        self.write("CMakeLists.txt", 'cmake_minimum_required(VERSION 3.25)\n'
+                   'project(objdigest VERSION %s DESCRIPTION "%s" LANGUAGES CXX)\n'
+                   % (version, self.description))
+        self.write("CHANGELOG.md", "# Changelog\n\n## [Unreleased]\n%s\n## [%s] - 2027-01-02\n\n"
+                   "- A change.\n\n## [0.1.0] - 2027-01-01\n\n- The first.\n"
+                   % (unreleased, top or version))
+
+    def record(self, version, commit):
+        self.write("releases/%s.txt" % version,
+                   "# a record\nversion %s\ncommit %s\npackage git 1\nsha256 %s  a.deb\n"
+                   % (version, commit, "0" * 64))
+
+    def commit(self, version, unreleased="", top=None, records=None):
+        self.files(version, unreleased, top)
+        for recorded, commit in (records or {}).items():
+            self.record(recorded, commit)
+        self.serial += 1
+        self.write("serial", "%d\n" % self.serial)
+        git(self.path, "add", "-A")
+        git(self.path, "commit", "-q", "-m", "commit %d" % self.serial)
+        return git(self.path, "rev-parse", "HEAD")
+
+
+def released(base):
+    """A history with 1.0.0 released and recorded, then 1.1.0 set: (repo, commits)."""
+    repo = Repo(base)
+    c = {}
+    c["1.0.0"] = repo.commit("1.0.0")
+    c["record 1.0.0"] = repo.commit("1.0.0", records={"1.0.0": c["1.0.0"]})
+    c["after 1.0.0"] = repo.commit("1.0.0", unreleased="- Something new.\n")
+    c["1.1.0"] = repo.commit("1.1.0")
+    return repo, c
+
+
+def recorded(base):
+    repo, c = released(base)
+    c["record 1.1.0"] = repo.commit("1.1.0", records={"1.1.0": c["1.1.0"]})
+    return repo, c
+
+
+# Each case: (name, builder, expectation). The builder makes the history in a directory
+# and returns the directory to read and the commits by name; the expectation is
+# (name, kind, dist) with "{commit}" standing for the short hash of the commit it
+# names, and dist either "builds" or a piece of the refusal; or "error" for a tree
+# that must stop the build.
+def case_release(base):
+    repo, c = released(base)
+    return repo.path, c
+
+
+def case_root(base):
+    repo = Repo(base)
+    return repo.path, {"head": repo.commit("0.1.0")}
+
+
+def case_record_follows(base):
+    repo, c = recorded(base)
+    return repo.path, c
+
+
+def case_past_merge(base):
+    repo, c = recorded(base)
+    git(repo.path, "checkout", "-q", "-b", "topic", c["record 1.1.0"])
+    for _ in range(3):
+        repo.commit("1.1.0", unreleased="- On a branch.\n", records={"1.1.0": c["1.1.0"]})
+    git(repo.path, "checkout", "-q", "main")
+    git(repo.path, "merge", "-q", "--no-ff", "-m", "merge", "topic")
+    c["head"] = repo.commit("1.1.0", unreleased="- More.\n", records={"1.1.0": c["1.1.0"]})
+    return repo.path, c
+
+
+def case_ten_past(base):
+    repo, c = recorded(base)
+    for _ in range(9):
+        c["head"] = repo.commit("1.1.0", unreleased="- More.\n")
+    return repo.path, c
+
+
+def case_description(base):
+    repo, c = recorded(base)
+    repo.description = "Another description"
+    c["head"] = repo.commit("1.1.0")
+    return repo.path, c
+
+
+def case_unreleased_not_empty(base):
+    repo, c = released(base)
+    c["head"] = repo.commit("1.2.0", unreleased="- Left behind.\n")
+    return repo.path, c
+
+
+def case_section_not_below(base):
+    repo, c = released(base)
+    c["head"] = repo.commit("1.2.0", top="1.1.0")
+    return repo.path, c
+
+
+def case_unrecorded(base):
+    repo, c = released(base)
+    repo.commit("1.1.0", unreleased="- After the release.\n")
+    c["head"] = repo.commit("1.1.0", unreleased="- After the release.\n")
+    return repo.path, c
+
+
+def case_record_names_later_commit(base):
+    # As 1.1.0 was: the version set, two more commits, the last of them the release
+    # that the record names.
+    repo, c = released(base)
+    repo.commit("1.1.0")
+    c["release"] = repo.commit("1.1.0")
+    c["head"] = repo.commit("1.1.0", records={"1.1.0": c["release"]})
+    return repo.path, c
+
+
+def case_record_names_head(base):
+    repo, c = released(base)
+    repo.commit("1.1.0")
+    c["head"] = repo.commit("1.1.0")
+    repo.record("1.1.0", c["head"])
+    return repo.path, c
+
+
+def case_record_of_other_version_names_head(base):
+    repo, c = released(base)
+    repo.record("1.0.0", c["1.1.0"])
+    return repo.path, c
+
+
+def case_lower_version(base):
+    repo, c = recorded(base)
+    c["head"] = repo.commit("1.0.5")
+    return repo.path, c
+
+
+def case_record_off_history(base):
+    repo, c = released(base)
+    git(repo.path, "checkout", "-q", "-b", "elsewhere", c["1.0.0"])
+    other = repo.commit("1.0.0")
+    git(repo.path, "checkout", "-q", "main")
+    c["head"] = repo.commit("1.1.0", records={"1.1.0": other})
+    return repo.path, c
+
+
+def shallow(depth, at):
+    def build(base):
+        repo, c = (recorded if at == "record 1.1.0" else released)(base + "-full")
+        if at == "after set":
+            c[at] = repo.commit("1.1.0", unreleased="- After.\n")
+        clone = base
+        subprocess.run(["git", "clone", "-q", "--depth", str(depth), "-b", "main",
+                        "file://" + repo.path, clone], env=ENV, check=True)
+        return clone, c
+    return build
+
+
+def case_uncommitted_version(base):
+    repo, c = recorded(base)
+    repo.files("1.2.0")
+    return repo.path, c
+
+
+def archive(with_version_file):
+    def build(base):
+        repo, c = recorded(base + "-repository")
+        data = subprocess.run(["git", "-C", repo.path, "archive", "--format=tar",
+                               "--prefix=objdigest/", "HEAD"], env=ENV, check=True,
+                              stdout=subprocess.PIPE).stdout
+        os.makedirs(base)
+        with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+            tar.extractall(base)
+        path = os.path.join(base, "objdigest")
+        if with_version_file:
+            with open(os.path.join(path, "version.txt"), "w") as f:
+                f.write(with_version_file + "\n")
+        return path, c
+    return build
+
+
+def case_copy(base):
+    repo, c = recorded(base + "-repository")
+    shutil.copytree(repo.path, base, ignore=shutil.ignore_patterns(".git"))
+    return base, c
+
+
+def case_vendored(base):
+    parent = Repo(base)
+    parent.commit("9.9.9")
+    repo, c = recorded(base + "-repository")
+    path = os.path.join(base, "third_party", "objdigest")
+    shutil.copytree(repo.path, path, ignore=shutil.ignore_patterns(".git"))
+    git(base, "add", "-A")
+    git(base, "commit", "-q", "-m", "vendored")
+    return path, c
+
+
+CASES = [
+    ("the commit that sets the version is its release", case_release,
+     ("1.1.0", "release", "builds")),
+    ("a root commit is the release of its version", case_root,
+     ("0.1.0", "release", "builds")),
+    ("the record follows in the next commit, which is past the release", case_record_follows,
+     ("1.1.0+git1.g{record 1.1.0}", "past", "builds")),
+    ("a merged branch counts once on the first-parent line", case_past_merge,
+     ("1.1.0+git3.g{head}", "past", "builds")),
+    ("ten commits past the release", case_ten_past,
+     ("1.1.0+git10.g{head}", "past", "builds")),
+    ("a new description is not a new version", case_description,
+     ("1.1.0+git2.g{head}", "past", "builds")),
+    ("a release with its [Unreleased] section not empty", case_unreleased_not_empty,
+     ("1.2.0", "release", "[Unreleased] section is not empty")),
+    ("a release whose section is not below [Unreleased]", case_section_not_below,
+     ("1.2.0", "release", "is not the dated section of 1.2.0")),
+    ("commits after a release whose record is missing", case_unrecorded,
+     ("1.1.0+git2.g{head}", "unrecorded", "commit releases/1.1.0.txt")),
+    ("a record that names a later commit than the one that set the version",
+     case_record_names_later_commit, ("1.1.0+git1.g{head}", "past", "builds")),
+    ("a commit that a record names is that release", case_record_names_head,
+     ("1.1.0", "release", "builds")),
+    ("a record of another version that names this commit", case_record_of_other_version_names_head,
+     "error"),
+    ("a release below a recorded one", case_lower_version,
+     ("1.0.5", "release", "after release 1.1.0")),
+    ("a record whose commit is not in the history", case_record_off_history,
+     ("1.1.0+git.g{head}", "unplaced", "cannot be placed")),
+    ("a shallow clone of a release commit is never that release", shallow(1, "1.1.0"),
+     ("1.1.0+git.g{1.1.0}", "unplaced", "cannot be placed")),
+    ("a shallow clone without the record's commit", shallow(1, "record 1.1.0"),
+     ("1.1.0+git.g{record 1.1.0}", "unplaced", "cannot be placed")),
+    ("a shallow clone that stops at the commit that set the version", shallow(2, "after set"),
+     ("1.1.0+git.g{after set}", "unplaced", "cannot be placed")),
+    ("a shallow clone that holds the commit that set the version", shallow(3, "after set"),
+     ("1.1.0+git1.g{after set}", "unrecorded", "commit releases/1.1.0.txt")),
+    ("a version that no commit sets yet", case_uncommitted_version,
+     ("1.2.0+git.g{record 1.1.0}", "unplaced", "cannot be placed")),
+    ("an archive that git archive made", archive(None),
+     ("1.1.0+git.g{record 1.1.0}", "archive-commit", "own git work tree")),
+    ("the source archive that dist made", archive("1.1.0+git7.gabcdef0"),
+     ("1.1.0+git7.gabcdef0", "archive", "own git work tree")),
+    ("a source archive whose version.txt names another version", archive("1.2.0"), "error"),
+    ("a copy without its history", case_copy,
+     ("1.1.0+unknown", "copy", "own git work tree")),
+    ("a copy inside another project's git work tree", case_vendored,
+     ("1.1.0+unknown", "copy", "own git work tree")),
+]
+
+
+# Names that the cases above give, in the order in which dpkg must sort them.
+ORDER = ["the commit that sets the version is its release",
+         "the record follows in the next commit, which is past the release",
+         "a new description is not a new version",
+         "a merged branch counts once on the first-parent line",
+         "ten commits past the release",
+         "a release with its [Unreleased] section not empty"]
+
+
+def run_case(name, build, expected, base, failures, names):
+    path, commits = build(base)
+    result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DDIST_CHECK=ON", "-P", SCRIPT],
+                            env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if expected == "error":
+        if result.returncode == 0:
+            failures.append("%s: accepted, as %s" % (name, result.stdout.strip()))
+        return
+    if result.returncode != 0:
+        failures.append("%s: failed: %s" % (name, result.stdout.strip()))
+        return
+    version, kind, dist = expected
+    for label, commit in commits.items():
+        version = version.replace("{%s}" % label, commit[:7])
+    lines = result.stdout.strip().split("\n")
+    names[name] = lines[0].split(" ")[1]
+    if lines[0] != "version %s %s" % (version, kind):
+        failures.append("%s: '%s', not 'version %s %s'" % (name, lines[0], version, kind))
+    said = lines[-1] if len(lines) > 1 else ""
+    if dist == "builds":
+        if said != "dist builds it":
+            failures.append("%s: '%s', where dist builds it" % (name, said))
+    elif not said.startswith("dist refuses: ") or dist not in said:
+        failures.append("%s: '%s', where dist refuses with '%s'" % (name, said, dist))
+
+
+def main():
+    shutil.rmtree(WORK_DIR, ignore_errors=True)
+    os.makedirs(WORK_DIR)
+    failures = []
+    names = {}
+    for number, (name, build, expected) in enumerate(CASES):
+        run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures,
+                 names)
+    # A package of each name must upgrade the one before it.
+    for older, newer in zip(ORDER, ORDER[1:]):
+        if older in names and newer in names and subprocess.run(
+                ["dpkg", "--compare-versions", names[older], "lt", names[newer]]).returncode:
+            failures.append("dpkg order: %s does not sort before %s" % (names[older], names[newer]))
+    for failure in failures:
+        print("FAILED: " + failure)
+    failed = len({f.split(":")[0] for f in failures})
+    print("release version: %d passed, %d failed" % (len(CASES) + 1 - failed, failed))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
