@@ -22,8 +22,9 @@ using namespace objdigest;
 
 namespace {
 
-constexpr std::array<Sha1Build, 4> kBuilds{Sha1Build::kPortable, Sha1Build::kSse2,
-                                           Sha1Build::kSse41, Sha1Build::kAvx2};
+constexpr std::array<Sha1Build, 5> kBuilds{Sha1Build::kPortable, Sha1Build::kSse2,
+                                           Sha1Build::kSse41, Sha1Build::kAvx2,
+                                           Sha1Build::kAdvSimd};
 
 // SecondsFor: the time one digest of message takes with build; its digest in hex.
 double SecondsFor(const ByteString& message, Sha1Build build, std::string& hex) {

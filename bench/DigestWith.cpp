@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   if (argc != 3) return 1;
   const std::string name = argv[1];
   for (const Sha1Build build :
-       {Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
+       {Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2,
+        Sha1Build::kAdvSimd}) {
     if (name != Sha1BuildName(build)) continue;
     if (!Sha1BuildRuns(build)) return 3;
     std::FILE* in = std::fopen(argv[2], "rb");

@@ -11,6 +11,8 @@ the tool's design written out plainly, built -O2; and bench/peak.c, a small stat
 program that starts the tool and reports its peak memory), then prints:
 
   - whole-run CPU time on 1 KiB and 32 KiB data files against the floor program;
+  - the library's call (objdigest_digest_file) against the tool's whole run, on
+    0-byte, 1 KiB and 32 KiB data files (bench/LibraryCall.cpp);
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
     and for each build of its compression that this processor runs (avx2; sse4.1, the
     build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
@@ -125,6 +127,12 @@ show("whole run, 1 KiB data file, against the floor program",
      ratios(job(small), [floor, fields, small, result], 140 // scale))
 show("whole run, 32 KiB data file, against the floor program",
      ratios(job(picture), [floor, fields, picture, result], 70 // scale))
+# The library's call against the tool's whole run on the same pieces
+# (bench/LibraryCall.cpp), in CPU and in elapsed time.
+library_call = os.path.join(build, "bench", "objdigest_library_call")
+empty = blob("empty.bin", 0)
+sys.stdout.flush()
+subprocess.run([library_call, tool, fields, result, empty, small, picture], check=True)
 show("digest throughput, the tool, against the transcription (faster)",
      ratios(job(big), [transcription, big], 2), invert=True)
 # avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:

@@ -1,6 +1,16 @@
 # SPDX-License-Identifier: MIT
-# The digest's lane builds (SSE2, SSE4.1, AVX2, chosen at run time) are x86 code, for
-# 64-bit and 32-bit x86, with GCC's and Clang's target attributes. The build chosen
+# The digest's lane builds: on AArch64 the AdvSIMD build, which every ARMv8-A processor
+# runs, and on x86 the SSE2, SSE4.1 and AVX2 builds, chosen at run time.
+set(OBJDIGEST_SHA1_ADVSIMD OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$"
+   AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(OBJDIGEST_SHA1_ADVSIMD ON)
+  target_sources(objdigest_core PRIVATE src/Sha1LanesAdvSimd.cpp)
+  target_compile_definitions(objdigest_core PRIVATE OBJDIGEST_SHA1_ADVSIMD)
+endif()
+
+# The x86 builds are x86 code, for 64-bit and 32-bit x86, with GCC's and Clang's target
+# attributes. The build chosen
 # is the fastest that the processor runs, read from glibc's table where the C library
 # has it and from the compiler's runtime elsewhere (src/ProcessorFeatures.h); the
 # tests link the other reader too (OBJDIGEST_OTHER_FEATURES_SOURCE), so that both are

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ByteString message(data, data + size);
   const std::string expected = testsupport::OracleSha1Hex(message);
   for (const Sha1Build build :
-       {Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
+       {Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2,
+        Sha1Build::kAdvSimd}) {
     if (!Sha1BuildRuns(build)) continue;
     const std::string whole = Sha1HexWith(message, build);
     REQUIRE(whole == expected);

@@ -10,9 +10,10 @@
 #   sha256 SUM  FILE           (SHA256SUMS, each line led by "sha256 ")
 # and comment lines led by "#".
 #
-# usage: releases/record.sh write COMMIT
+# usage: releases/record.sh write COMMIT [COPY-TO]
 #   builds the artifacts of COMMIT in a clean clone of this repository and writes its
-#   record, releases/X.Y.Z.txt, into this work tree;
+#   record, releases/X.Y.Z.txt, into this work tree; COPY-TO, a directory, gets the
+#   artifacts and SHA256SUMS to publish;
 # usage: releases/record.sh check [X.Y.Z]
 #   rebuilds the release that releases/X.Y.Z.txt records (by default the newest) from
 #   its commit, in a git worktree of this repository, which must hold the whole
@@ -22,6 +23,7 @@
 #   must still match, and the others are reported.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+caller=$PWD
 cd "$here"
 
 die() { printf 'release record: %s\n' "$*" >&2; exit 1; }
@@ -57,7 +59,8 @@ require_whole_history() {
 }
 
 write() {
-  local commit version record
+  local commit version record copy_to=${2:-}
+  case $copy_to in ''|/*) ;; *) copy_to=$caller/$copy_to ;; esac
   commit=$(git rev-parse --verify "$1^{commit}") || die "no commit $1 here"
   require_whole_history "$here"
   version=$(git show "$commit:CMakeLists.txt" |
@@ -83,6 +86,10 @@ write() {
     done < <(table_packages)
     sed 's/^/sha256 /' "$work/objdigest/build/dist/SHA256SUMS"
   } >"$record"
+  if [ -n "$copy_to" ]; then
+    mkdir -p "$copy_to"
+    cp "$work/objdigest/build/dist"/* "$copy_to"/
+  fi
   echo "release record: wrote $record"
 }
 
@@ -111,6 +118,12 @@ check() {
       differ+=("$name: recorded $recorded, installed ${installed:-nothing}")
     fi
   done < <(field "$record" package)
+  if ((${#differ[@]} == 0)); then
+    echo "release record: the packages installed here are those that built $version"
+  else
+    printf '!!! release record: packages not as they built %s:\n' "$version"
+    printf '!!!   %s\n' "${differ[@]}"
+  fi
 
   work=$(mktemp -d)
   tree=$work/objdigest-$version
@@ -151,7 +164,8 @@ check() {
 }
 
 case ${1:-} in
-  write) [ $# -eq 2 ] || die "usage: releases/record.sh write COMMIT"; write "$2" ;;
+  write) [ $# -eq 2 ] || [ $# -eq 3 ] || die "usage: releases/record.sh write COMMIT [COPY-TO]"
+         shift; write "$@" ;;
   check) [ $# -le 2 ] || die "usage: releases/record.sh check [X.Y.Z]"; shift; check "$@" ;;
-  *) die "usage: releases/record.sh write COMMIT | check [X.Y.Z]" ;;
+  *) die "usage: releases/record.sh write COMMIT [COPY-TO] | check [X.Y.Z]" ;;
 esac

@@ -26,16 +26,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 // unbroken line.
 std::string DigestBase64(const std::string& hex) { return Base64Encode(HexToBytes(hex), 0); }
 
-// DataFileDigest: DigestBase64 of the data file's content, digested as it is read,
-// so that only one chunk of it is ever held.
-std::string DataFileDigest(const std::string& path) {
-  Sha1Digest digest = Sha1Begin(FastestSha1Build());
-  ReadOrdinaryFile(path, [&digest](const std::uint8_t* bytes, std::size_t count) {
-    Sha1Add(digest, bytes, count);
-  });
-  return DigestBase64(Sha1Finish(digest));
-}
-
 // ChecksumText: the fields, the tag and the data digest, as they are hashed.
 ByteString ChecksumText(const std::string& fields, const std::string& dataDigest) {
   try {
@@ -48,12 +38,6 @@ ByteString ChecksumText(const std::string& fields, const std::string& dataDigest
   }
 }
 
-// IsUsableArgument: non-empty, and free of the delimiter that a command-line text
-// would split it at, so that callers meet one rule on every system.
-bool IsUsableArgument(const std::string& argument) {
-  return !argument.empty() && argument.find(kArgumentDelimiter) == std::string::npos;
-}
-
 }  // namespace
 
 bool Main(std::vector<std::string> arguments) {
@@ -63,14 +47,39 @@ bool Main(std::vector<std::string> arguments) {
 
   // The data file is closed before the result is written.
   const std::string dataDigest = DataFileDigest(arguments[kInputPath]);
-  const std::string checksum =
-      DigestBase64(Sha1Hex(ChecksumText(arguments[kFieldText], dataDigest)));
-
-  std::string result = dataDigest;
-  result += kLineEnd;
-  result += checksum;
-  WriteOutputFile(arguments[kOutputPath], result);
+  const std::string checksum = ChecksumDigest(arguments[kFieldText], dataDigest);
+  WriteOutputFile(arguments[kOutputPath], ResultText(dataDigest, checksum));
   return true;
+}
+
+bool IsUsableArgument(const std::string& argument) {
+  // One rule on every system, so that a caller's arguments mean the same everywhere.
+  return !argument.empty() && argument.find(kArgumentDelimiter) == std::string::npos;
+}
+
+std::string DataFileDigest(const std::string& path) {
+  Sha1Digest digest = Sha1Begin(FastestSha1Build());
+  ReadOrdinaryFile(path, [&digest](const std::uint8_t* bytes, std::size_t count) {
+    Sha1Add(digest, bytes, count);
+  });
+  return DigestBase64(Sha1Finish(digest));
+}
+
+std::string DataBytesDigest(const std::uint8_t* bytes, std::size_t count) {
+  Sha1Digest digest = Sha1Begin(FastestSha1Build());
+  if (count > 0) Sha1Add(digest, bytes, count);
+  return DigestBase64(Sha1Finish(digest));
+}
+
+std::string ChecksumDigest(const std::string& fields, const std::string& dataDigest) {
+  return DigestBase64(Sha1Hex(ChecksumText(fields, dataDigest)));
+}
+
+std::string ResultText(const std::string& dataDigest, const std::string& checksum) {
+  std::string text = dataDigest;
+  text += kLineEnd;
+  text += checksum;
+  return text;
 }
 
 }  // namespace objdigest

@@ -2,6 +2,8 @@
 #ifndef OBJDIGEST_MODULE1_H_
 #define OBJDIGEST_MODULE1_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,27 @@ inline constexpr std::string_view kArgumentDelimiter = "\" \"";
 // std::runtime_error for a data file that is not an ordinary file, that became
 // shorter or changed while it was read, or for memory that ran out.
 bool Main(std::vector<std::string> arguments);
+
+// The pieces of Main that the library calls as well, so that both give the same
+// checks, digests and failures.
+
+// IsUsableArgument: non-empty, and free of kArgumentDelimiter, which a command-line
+// text would split it at.
+bool IsUsableArgument(const std::string& argument);
+
+// DataFileDigest: the data digest line of the file at path, digested as it is read
+// (ReadOrdinaryFile), so that only one chunk of it is ever held.
+std::string DataFileDigest(const std::string& path);
+
+// DataBytesDigest: the data digest line of count bytes in memory.
+std::string DataBytesDigest(const std::uint8_t* bytes, std::size_t count);
+
+// ChecksumDigest: the checksum line of the fields and a data digest line.
+std::string ChecksumDigest(const std::string& fields, const std::string& dataDigest);
+
+// ResultText: the two lines as Main hands them to WriteOutputFile: the data digest,
+// CR LF, the checksum.
+std::string ResultText(const std::string& dataDigest, const std::string& checksum);
 
 }  // namespace objdigest
 

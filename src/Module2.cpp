@@ -34,12 +34,16 @@ bool FileExists(std::string path) {
   }
 }
 
+std::string PrintedItem(const std::string& text) {
+  std::string item = text;
+  item += kLineEnd;
+  return item;
+}
+
 void WriteOutputFile(const std::string& path, const std::string& text) {
   // Written as bytes: the text already holds the CR LF it needs, and a text-mode
   // stream on Windows would turn each LF into CR LF once more.
-  std::string item = text;
-  item += kLineEnd;
-  WriteNewFile(path, item);
+  WriteNewFile(path, PrintedItem(text));
 }
 
 }  // namespace objdigest

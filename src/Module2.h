@@ -17,6 +17,9 @@ ByteString HexToBytes(std::string hex);
 // FindOrdinaryFile). Every failure of the lookup answers false.
 bool FileExists(std::string path);
 
+// PrintedItem: text as WriteOutputFile prints it to the file: text and CR LF.
+std::string PrintedItem(const std::string& text);
+
 // WriteOutputFile: creates or truncates the file at path and prints text to it as one
 // item, which ends with CR LF. A file that cannot be opened, written or closed is a
 // failure naming the path (see WriteNewFile).

@@ -8,6 +8,9 @@
 #include <stdexcept>
 
 #include "HexDigits.h"
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+#include "Sha1LanesAdvSimd.h"
+#endif
 #if defined(OBJDIGEST_SHA1_LANES)
 #include "ProcessorFeatures.h"
 #include "Sha1Lanes.h"
@@ -103,6 +106,12 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingV
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
+      ThrowBuildNotCompiledHere();
+#endif
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return CompressBlocksAdvSimd(blocks, count, h, k);
+#else
       ThrowBuildNotCompiledHere();
 #endif
   }
@@ -202,24 +211,30 @@ const char* Sha1BuildName(Sha1Build build) {
       return "sse4.1";
     case Sha1Build::kAvx2:
       return "avx2";
+    case Sha1Build::kAdvSimd:
+      return "advsimd";
   }
   return "unknown";
 }
 
 // The x86 builds run as glibc's table or the compiler's runtime says (CMakeLists.txt
-// links one reader); elsewhere only the portable build exists.
+// links one reader); the AdvSIMD build runs on every AArch64 processor, since every
+// ARMv8-A processor has AdvSIMD; elsewhere only the portable build exists.
 bool Sha1BuildRuns(Sha1Build build) {
 #if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
   return Sha1BuildRunsByGlibcTable(build);
 #elif defined(OBJDIGEST_SHA1_LANES)
   return Sha1BuildRunsByCompilerRuntime(build);
+#elif defined(OBJDIGEST_SHA1_ADVSIMD)
+  return build == Sha1Build::kPortable || build == Sha1Build::kAdvSimd;
 #else
   return build == Sha1Build::kPortable;
 #endif
 }
 
 Sha1Build FastestSha1Build() {
-  for (const Sha1Build build : {Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
+  for (const Sha1Build build :
+       {Sha1Build::kAdvSimd, Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
     if (Sha1BuildRuns(build)) return build;
   }
   return Sha1Build::kPortable;
@@ -243,6 +258,12 @@ Word32 NumberToWordWith(double p, Sha1Build build) {
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
+      ThrowBuildNotCompiledHere();
+#endif
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return LanesNumberToWordAdvSimd(p);
+#else
       ThrowBuildNotCompiledHere();
 #endif
   }
@@ -288,6 +309,12 @@ void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, 
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
+      ThrowBuildNotCompiledHere();
+#endif
+    case Sha1Build::kAdvSimd:
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+      return LanesWordRotateLeftAdvSimd(words, count, n, out);
+#else
       ThrowBuildNotCompiledHere();
 #endif
   }

@@ -21,6 +21,12 @@ namespace objdigest {
 // turned off.
 void PrepareProcess();
 
+// WithoutErrorDialogs: runs work with the calling thread's system error dialogs off,
+// as PrepareProcess turns them off for the whole program, and gives the thread its
+// own mode back afterwards, however work ends; the library's calls, which leave the
+// process's settings alone, go through it. On POSIX systems it only runs work.
+void WithoutErrorDialogs(const std::function<void()>& work);
+
 // CommandLineArguments: the process's arguments after the program's own name. On
 // POSIX systems, which pass arguments as a vector, they are that vector exactly. On
 // Windows argc and argv are ignored: the raw command line is cut after the program's

@@ -94,6 +94,8 @@ void PrepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
+void WithoutErrorDialogs(const std::function<void()>& work) { work(); }
+
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   if (argc < 1) return {};
   return std::vector<std::string>(argv + 1, argv + argc);

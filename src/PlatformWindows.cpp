@@ -229,6 +229,19 @@ void PrepareProcess() {
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
+void WithoutErrorDialogs(const std::function<void()>& work) {
+  // The thread's own mode, which SetErrorMode would change for every thread.
+  DWORD previous = 0;
+  const bool set = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previous);
+  try {
+    work();
+  } catch (...) {
+    if (set) ::SetThreadErrorMode(previous, nullptr);
+    throw;
+  }
+  if (set) ::SetThreadErrorMode(previous, nullptr);
+}
+
 std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
   // The runtime's argv has already dropped the quotation marks that the split needs.
   // The wide command line is the one text that is cut and split: the ANSI one may

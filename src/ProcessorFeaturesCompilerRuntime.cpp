@@ -17,6 +17,8 @@ bool Sha1BuildRunsByCompilerRuntime(Sha1Build build) {
       return __builtin_cpu_supports("sse4.1");
     case Sha1Build::kAvx2:
       return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case Sha1Build::kAdvSimd:  // AArch64 code
+      return false;
   }
   return false;
 }

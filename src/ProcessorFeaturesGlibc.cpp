@@ -28,6 +28,8 @@ bool Sha1BuildRunsByGlibcTable(Sha1Build build) {
       return CPU_FEATURE_ACTIVE(SSE4_1);
     case Sha1Build::kAvx2:
       return CPU_FEATURE_ACTIVE(AVX2) && CPU_FEATURE_ACTIVE(FMA);
+    case Sha1Build::kAdvSimd:  // AArch64 code
+      return false;
   }
   return false;
 }

@@ -56,10 +56,12 @@ using Sha1RoundConstants = std::array<Word32, 4>;
 // 32-bit x86) rearrange the compression exactly and compute NumberToWord in its lane
 // form, one byte per lane: kSse2 on any x86-64 and on the 32-bit x86 processors this
 // program is built for (it needs SSE2's doubles), kSse41 with SSE4.1's rounding, kAvx2
-// with AVX2 and FMA.
-enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2 };
+// with AVX2 and FMA. kAdvSimd (Sha1LanesAdvSimd.cpp) is the same design for AArch64,
+// with AdvSIMD's two-lane doubles, on every ARMv8-A processor.
+enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2, kAdvSimd };
 
-// Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2".
+// Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2",
+// "advsimd".
 const char* Sha1BuildName(Sha1Build build);
 
 // Sha1BuildRuns: whether this processor runs build.
@@ -72,7 +74,7 @@ Sha1Build FastestSha1Build();
 // std::invalid_argument), so that tests can hold every build against the others.
 std::string Sha1HexWith(const ByteString& message, Sha1Build build);
 
-// NumberToWordWith: NumberToWord as build computes it (the lane form in the x86
+// NumberToWordWith: NumberToWord as build computes it (the lane form in the lane
 // builds), which must run here (else std::invalid_argument). Every form equals
 // NumberToWord for every double, rounding where its NumberMod rounds, and fails for
 // NaN and infinity.

@@ -26,9 +26,18 @@ namespace testsupport {
 
 using objdigest::Sha1Build;
 
-// The builds, each needing what the one before it needs and more.
+// The builds that this target has, each needing what the one before it needs and
+// more: on x86 the SSE2, SSE4.1 and AVX2 builds, on AArch64 the AdvSIMD build, after
+// the portable build that every target has.
+#if defined(__x86_64__) || defined(__i386__)
 inline constexpr std::array<Sha1Build, 4> kSha1BuildsSlowestFirst{
     Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2};
+#elif defined(__aarch64__)
+inline constexpr std::array<Sha1Build, 2> kSha1BuildsSlowestFirst{Sha1Build::kPortable,
+                                                                  Sha1Build::kAdvSimd};
+#else
+inline constexpr std::array<Sha1Build, 1> kSha1BuildsSlowestFirst{Sha1Build::kPortable};
+#endif
 
 // Sha1BuildNamed: the build that Sha1BuildName names so, or none.
 inline std::optional<Sha1Build> Sha1BuildNamed(std::string_view name) {
@@ -74,12 +83,14 @@ inline std::optional<Sha1Build> RunnersFastestSha1Build() {
   return build;
 }
 
-// ExpectedFastestSha1Build: the runner's, else the processor's flags', else (not on
-// x86) the portable build.
+// ExpectedFastestSha1Build: the runner's, else the processor's flags' on x86, else
+// this target's fastest: every AArch64 processor has AdvSIMD.
 inline Sha1Build ExpectedFastestSha1Build() {
   if (const std::optional<Sha1Build> named = RunnersFastestSha1Build()) return *named;
 #if defined(__x86_64__) || defined(__i386__)
   return FastestBuildByTheProcessorsFlags();
+#elif defined(__aarch64__)
+  return Sha1Build::kAdvSimd;
 #else
   return Sha1Build::kPortable;
 #endif

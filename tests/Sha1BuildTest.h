@@ -40,10 +40,8 @@ class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
   }
 };
 
-inline auto EachSha1Build() {
-  return ::testing::Values(Sha1Build::kPortable, Sha1Build::kSse2, Sha1Build::kSse41,
-                           Sha1Build::kAvx2);
-}
+// EachSha1Build: the builds that this target has (ExpectedSha1Builds.h).
+inline auto EachSha1Build() { return ::testing::ValuesIn(kSha1BuildsSlowestFirst); }
 
 // Sha1BuildTestName: the build's name as a test name may hold it ("sse41").
 inline std::string Sha1BuildTestName(const ::testing::TestParamInfo<Sha1Build>& test) {

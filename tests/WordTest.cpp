@@ -214,8 +214,8 @@ TEST(NumberToWord, EveryLaneFormRoundsWhereTheLiteralOneRounds) {
   EXPECT_THROW(NumberToWord(-1e-300), std::overflow_error);
   const double justBelow = -std::ldexp(1.0, 24) - std::ldexp(1.0, -25);
   EXPECT_EQ(NumberToWord(justBelow), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));  // byte 0 rounded up
-  for (const Sha1Build build : {Sha1Build::kSse2, Sha1Build::kSse41, Sha1Build::kAvx2}) {
-    if (!testsupport::ExpectedToRun(build)) continue;
+  for (const Sha1Build build : testsupport::kSha1BuildsSlowestFirst) {
+    if (build == Sha1Build::kPortable || !testsupport::ExpectedToRun(build)) continue;
     SCOPED_TRACE(Sha1BuildName(build));
     EXPECT_THROW(NumberToWordWith(-1e-300, build), std::overflow_error);
     EXPECT_EQ(NumberToWordWith(justBelow, build), (Word32{0xFF, 0xFF, 0xFF, 0xFF}));

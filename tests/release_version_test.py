@@ -14,6 +14,7 @@ import subprocess
 import sys
 import tarfile
 import io
+import re
 
 CMAKE, SOURCE_DIR, WORK_DIR = sys.argv[1:4]
 SCRIPT = os.path.join(SOURCE_DIR, "cmake", "ReleaseVersion.cmake")
@@ -329,6 +330,34 @@ def run_case(name, build, expected, base, failures, names):
         failures.append("%s: '%s', where dist refuses with '%s'" % (name, said, dist))
 
 
+def check_changelog_links(failures):
+    """CHANGELOG.md's links name commits, as the records do: each recorded release's
+    link ends at its record's commit, [Unreleased] starts at the newest, and no link
+    names a tag."""
+    with open(os.path.join(SOURCE_DIR, "CHANGELOG.md"), encoding="utf-8") as f:
+        links = dict(re.findall(r"^\[([^\]]+)\]: (\S+)$", f.read(), re.M))
+    records = {}
+    directory = os.path.join(SOURCE_DIR, "releases")
+    for name in os.listdir(directory):
+        if name.endswith(".txt"):
+            with open(os.path.join(directory, name), encoding="utf-8") as f:
+                records[name[:-4]] = re.search(r"^commit (\S+)$", f.read(), re.M).group(1)
+    if not records:
+        failures.append("changelog links: no release record in releases/")
+        return
+    for version, commit in records.items():
+        if not re.search(r"[./]%s$" % commit, links.get(version, "")):
+            failures.append("changelog links: [%s] is '%s', which does not end at %s"
+                            % (version, links.get(version), commit))
+    newest = max(records, key=lambda v: tuple(int(n) for n in v.split(".")))
+    if not links.get("Unreleased", "").endswith("/compare/%s...HEAD" % records[newest]):
+        failures.append("changelog links: [Unreleased] is '%s', not from %s"
+                        % (links.get("Unreleased"), records[newest]))
+    for name, link in links.items():
+        if re.search(r"/v\d|tag/", link):
+            failures.append("changelog links: [%s] names a tag: %s" % (name, link))
+
+
 def main():
     shutil.rmtree(WORK_DIR, ignore_errors=True)
     os.makedirs(WORK_DIR)
@@ -337,6 +366,7 @@ def main():
     for number, (name, build, expected) in enumerate(CASES):
         run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures,
                  names)
+    check_changelog_links(failures)
     # A package of each name must upgrade the one before it.
     for older, newer in zip(ORDER, ORDER[1:]):
         if older in names and newer in names and subprocess.run(
@@ -345,7 +375,7 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release version: %d passed, %d failed" % (len(CASES) + 1 - failed, failed))
+    print("release version: %d passed, %d failed" % (len(CASES) + 2 - failed, failed))
     return 1 if failures else 0
 
 

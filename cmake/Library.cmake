@@ -1,0 +1,115 @@
+# SPDX-License-Identifier: MIT
+# The library: the C interface of src/include/objdigest.h over the core that the
+# program links, as a shared library (objdigest_shared: libobjdigest.so.1 on Linux,
+# objdigest.dll on Windows) and a static one (objdigest_static: libobjdigest.a), with
+# objdigest.hpp, the C++ face over it.
+#
+# objdigest::objdigest is the shared library where objdigest is the top-level project,
+# which installs both with their CMake package and objdigest.pc. Embedded (through
+# add_subdirectory or FetchContent) it is the static library, linked into the
+# parent's programs, so that they need no library file beside them at run time; the
+# shared one is then built only when a parent asks for objdigest_shared, and the
+# parent's install gets nothing of either.
+include(GNUInstallDirs)
+
+# The version text, with a +git suffix between releases where the top-level file
+# has set it.
+if(NOT DEFINED OBJDIGEST_FULL_VERSION)
+  set(OBJDIGEST_FULL_VERSION ${PROJECT_VERSION})
+endif()
+
+set(OBJDIGEST_GENERATED_INCLUDE ${PROJECT_BINARY_DIR}/include)
+configure_file(${PROJECT_SOURCE_DIR}/src/include/objdigest_version.h.in
+               ${OBJDIGEST_GENERATED_INCLUDE}/objdigest_version.h @ONLY)
+set(OBJDIGEST_PUBLIC_HEADERS
+    ${PROJECT_SOURCE_DIR}/src/include/objdigest.h ${PROJECT_SOURCE_DIR}/src/include/objdigest.hpp
+    ${OBJDIGEST_GENERATED_INCLUDE}/objdigest_version.h)
+
+# The core goes into a shared library too: position-independent, and nothing of it
+# visible outside the library but what the interface exports.
+set_target_properties(objdigest_core PROPERTIES
+  POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+# objdigest_add_library(TARGET TYPE [EXCLUDE_FROM_ALL]): the interface's unit built as
+# a TYPE library.
+function(objdigest_add_library target type)
+  add_library(${target} ${type} ${ARGN} ${PROJECT_SOURCE_DIR}/src/Library.cpp ${OBJDIGEST_PUBLIC_HEADERS})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src/include>
+           $<BUILD_INTERFACE:${OBJDIGEST_GENERATED_INCLUDE}>
+           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_features(${target} PRIVATE cxx_std_20)
+  target_compile_definitions(${target} PRIVATE OBJDIGEST_BUILDING
+                             OBJDIGEST_VERSION_TEXT="${OBJDIGEST_FULL_VERSION}")
+  target_compile_options(${target} PRIVATE ${OBJDIGEST_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME objdigest POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+
+if(PROJECT_IS_TOP_LEVEL)
+  set(OBJDIGEST_LIBRARY_BUILT)
+else()
+  set(OBJDIGEST_LIBRARY_BUILT EXCLUDE_FROM_ALL)
+endif()
+objdigest_add_library(objdigest_shared SHARED ${OBJDIGEST_LIBRARY_BUILT})
+target_link_libraries(objdigest_shared PRIVATE objdigest_core)
+set_target_properties(objdigest_shared PROPERTIES
+  VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME objdigest)
+if(NOT WIN32 AND NOT APPLE)
+  # Only the interface's names, under one version node: hidden visibility alone
+  # still lets template instantiations and the like through.
+  set(map ${PROJECT_SOURCE_DIR}/src/libobjdigest.map)
+  target_link_options(objdigest_shared PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET objdigest_shared APPEND PROPERTY LINK_DEPENDS ${map})
+endif()
+
+# The archive holds the core's objects too, so that it is the one file to link.
+objdigest_add_library(objdigest_static STATIC ${OBJDIGEST_LIBRARY_BUILT})
+target_sources(objdigest_static PRIVATE $<TARGET_OBJECTS:objdigest_core>)
+target_compile_definitions(objdigest_static PUBLIC OBJDIGEST_STATIC)
+set_target_properties(objdigest_static PROPERTIES EXPORT_NAME objdigest_static)
+
+if(PROJECT_IS_TOP_LEVEL)
+  add_library(objdigest::objdigest ALIAS objdigest_shared)
+else()
+  add_library(objdigest::objdigest ALIAS objdigest_static)
+endif()
+add_library(objdigest::objdigest_static ALIAS objdigest_static)
+
+# The install: the shared library in the runtime component; the headers, the link
+# to it, the archive, the CMake package and objdigest.pc in the development one. The
+# Windows zips hold their own layout.
+if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
+  include(CMakePackageConfigHelpers)
+  set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/objdigest)
+  install(TARGETS objdigest_shared objdigest_static EXPORT objdigest-targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+                  NAMELINK_COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE}
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+                  PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  install(FILES ${OBJDIGEST_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+          COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  install(EXPORT objdigest-targets NAMESPACE objdigest:: DESTINATION ${package_dir}
+          COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  set(config ${PROJECT_BINARY_DIR}/objdigest-config.cmake)
+  file(WRITE ${config}.in
+    "# objdigest's CMake package: objdigest::objdigest, the shared library, and\n"
+    "# objdigest::objdigest_static, the archive (link it from a project that enables C++).\n"
+    "include(\"\${CMAKE_CURRENT_LIST_DIR}/objdigest-targets.cmake\")\n")
+  configure_file(${config}.in ${config} COPYONLY)
+  # 1.x.y answers any request for 1.0 to 1.x.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/objdigest-config-version.cmake
+                                   COMPATIBILITY SameMajorVersion)
+  install(FILES ${config} ${PROJECT_BINARY_DIR}/objdigest-config-version.cmake
+          DESTINATION ${package_dir} COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  # pkg-config: the prefix found from where the file lies, so that the installed tree
+  # may move.
+  file(RELATIVE_PATH OBJDIGEST_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
+       ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" OBJDIGEST_PC_PREFIX "\${pcfiledir}/${OBJDIGEST_PC_PREFIX}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/objdigest.pc.in ${PROJECT_BINARY_DIR}/objdigest.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/objdigest.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE})
+endif()

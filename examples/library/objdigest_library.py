@@ -1,0 +1,93 @@
+"""objdigest's library from Python, through ctypes."""
+import ctypes
+import os
+import sys
+
+WRITTEN, QUIET, FAILED = 0, 1, 2
+RESULT_SIZE = 61
+LINE_SIZE = 29
+
+
+class Objdigest:
+    """The shared library, loaded from `path` or as the system's loader finds it."""
+
+    def __init__(self, path=None):
+        if os.name == "nt":
+            # __stdcall on 32-bit Windows, which WinDLL calls; the same as CDLL on 64-bit.
+            self._lib = ctypes.WinDLL(path or "objdigest.dll")
+        else:
+            self._lib = ctypes.CDLL(path or "libobjdigest.so.1")
+        size_t, buffer = ctypes.c_size_t, ctypes.c_char_p
+        lengths = ctypes.POINTER(size_t)
+        self._lib.objdigest_digest_bytes.argtypes = [
+            buffer, size_t, ctypes.c_void_p, size_t, buffer, buffer, size_t, lengths]
+        self._lib.objdigest_checksum_line.argtypes = [buffer, size_t, buffer, buffer]
+        self._lib.objdigest_version_text.restype = ctypes.c_char_p
+        self._lib.objdigest_version_number.restype = ctypes.c_ulong
+        if os.name == "nt":
+            # Paths as the wide variant takes them, whatever the code page.
+            self._digest_file = self._lib.objdigest_digest_file_w
+            self._digest_file.argtypes = [buffer, size_t, ctypes.c_wchar_p, buffer,
+                                          ctypes.c_wchar_p, size_t, lengths]
+            self._message = ctypes.create_unicode_buffer
+        else:
+            self._digest_file = self._lib.objdigest_digest_file
+            self._digest_file.argtypes = [buffer, size_t, buffer, buffer, buffer, size_t, lengths]
+            self._message = ctypes.create_string_buffer
+
+    def digest_file(self, fields, data_path):
+        """(status, result, message) for the field text (bytes) and a data file: the
+        result's 60 bytes, or b"" and the report when the status is not WRITTEN."""
+        path = os.fspath(data_path)
+        if os.name != "nt":
+            path = os.fsencode(path)
+        result = ctypes.create_string_buffer(RESULT_SIZE)
+        length = ctypes.c_size_t(0)
+        message = self._message(1024)
+        status = self._digest_file(fields, len(fields), path, result, message, 1024,
+                                   ctypes.byref(length))
+        if length.value >= 1024:  # a report longer than the buffer: ask again with room
+            message = self._message(length.value + 1)
+            status = self._digest_file(fields, len(fields), path, result, message,
+                                       length.value + 1, None)
+        return status, result.raw[:RESULT_SIZE - 1] if status == WRITTEN else b"", \
+            message.value if os.name == "nt" else message.value.decode("utf-8")
+
+    def digest_bytes(self, fields, data):
+        """(status, result, message) for the field text and data in memory."""
+        result = ctypes.create_string_buffer(RESULT_SIZE)
+        message = ctypes.create_string_buffer(256)
+        status = self._lib.objdigest_digest_bytes(fields, len(fields), data, len(data), result,
+                                                  message, 256, None)
+        return status, result.raw[:RESULT_SIZE - 1] if status == WRITTEN else b"", \
+            message.value.decode("utf-8")
+
+    def checksum_line(self, fields, data_digest):
+        """The checksum line for the field text and a 28-character data digest line
+        (bytes), or None when the field text is not usable."""
+        checksum = ctypes.create_string_buffer(LINE_SIZE)
+        if len(data_digest) != LINE_SIZE - 1 or self._lib.objdigest_checksum_line(
+                fields, len(fields), data_digest, checksum) != WRITTEN:
+            return None
+        return checksum.value
+
+    def version(self):
+        """The library's version text and number."""
+        return (self._lib.objdigest_version_text().decode("ascii"),
+                self._lib.objdigest_version_number())
+
+
+if __name__ == "__main__":
+    # usage: objdigest_library.py FIELDS DATA-FILE   (the library from $OBJDIGEST_LIBRARY
+    # or the system's loader)
+    library = Objdigest(os.environ.get("OBJDIGEST_LIBRARY"))
+    # The field's bytes as the program hashes its argument: on Windows, in the ANSI
+    # code page.
+    fields = sys.argv[1].encode("mbcs", "replace") if os.name == "nt" else os.fsencode(sys.argv[1])
+    status, result, message = library.digest_file(fields, sys.argv[2])
+    if status == QUIET:
+        sys.exit("no digest: a usable field text and an existing data file are needed")
+    if status != WRITTEN:
+        sys.exit("objdigest: " + message)
+    data_digest, checksum, _ = result.decode("ascii").split("\r\n")
+    print('SHA1D="%s"\nchecksum="%s"' % (data_digest, checksum))

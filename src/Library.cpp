@@ -1,0 +1,254 @@
+// SPDX-License-Identifier: MIT
+// The library's C interface (objdigest.h) over the program's own procedures: the same
+// checks, digests and failure reports as Main, with the result handed back instead of
+// written to a file.
+
+#include "objdigest.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Module1.h"
+#include "Module2.h"
+#include "Platform.h"
+#include "Text.h"
+
+namespace objdigest {
+
+namespace {
+
+constexpr std::size_t kLineChars = OBJDIGEST_LINE_SIZE - 1;
+constexpr std::size_t kResultBytes = OBJDIGEST_RESULT_SIZE - 1;
+static_assert(kResultBytes == 2 * (kLineChars + 2), "two lines, each ended by CR LF");
+
+// The report for a call that broke the interface's rules on its arguments.
+constexpr std::string_view kInvalidArgument = "invalid argument";
+
+// Reported: runs work, which gives the text to hand back or nothing for a quiet
+// return, and gives its status; `report` takes the report (an empty one unless the
+// status is OBJDIGEST_FAILED), while a failure is still at hand, worded as the program
+// words it (Entry.cpp). Nothing escapes.
+template <typename Work, typename Report>
+int Reported(const Work& work, std::string& text, const Report& report) noexcept {
+  try {
+    std::optional<std::string> given;
+    WithoutErrorDialogs([&] { given = work(); });
+    report(std::string_view());
+    if (!given) return OBJDIGEST_QUIET;
+    text = std::move(*given);
+    return OBJDIGEST_WRITTEN;
+  } catch (const std::bad_alloc&) {
+    report("out of memory");
+  } catch (const std::exception& failure) {
+    report(failure.what());
+  } catch (...) {
+    report("unknown failure");
+  }
+  return OBJDIGEST_FAILED;
+}
+
+// Utf8CutAt: the longest start of text that fits `room` bytes and ends where a UTF-8
+// character ends.
+std::size_t Utf8CutAt(std::string_view text, std::size_t room) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t length = Utf8CharLength(text, at);
+    if (at + length > room) break;
+    at += length;
+  }
+  return at;
+}
+
+#ifdef _WIN32
+// Utf16CutAt: the same for UTF-16 text: a surrogate pair stays whole.
+std::size_t Utf16CutAt(std::u16string_view text, std::size_t room) {
+  if (text.size() <= room) return text.size();
+  const auto isHigh = [](char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; };
+  const auto isLow = [](char16_t unit) { return unit >= 0xDC00 && unit < 0xE000; };
+  return room > 0 && isHigh(text[room - 1]) && isLow(text[room]) ? room - 1 : room;
+}
+#endif
+
+// PutMessage: text into a caller's buffer of `size` units by the header's rules: cut
+// at a character's end, NUL-terminated, the whole length in *length.
+template <typename Unit, typename Text>
+void PutMessage(const Text& text, std::size_t cut, Unit* message, std::size_t size,
+                std::size_t* length) noexcept {
+  if (length != nullptr) *length = text.size();
+  if (message == nullptr || size == 0) return;
+  std::copy_n(text.data(), cut, message);
+  message[cut] = Unit{0};
+}
+
+void PutUtf8Message(std::string_view text, char* message, std::size_t size,
+                    std::size_t* length) noexcept {
+  PutMessage(text, size == 0 ? 0 : Utf8CutAt(text, size - 1), message, size, length);
+}
+
+// ArgumentsValid: whether the buffers that a call was given are usable.
+bool ArgumentsValid(const char* fields, std::size_t fieldsSize, const void* result,
+                    const void* message, std::size_t messageSize) {
+  return result != nullptr && (fields != nullptr || fieldsSize == 0) &&
+         (message != nullptr || messageSize == 0);
+}
+
+// FieldText: the caller's field bytes as the program holds its field argument.
+std::string FieldText(const char* fields, std::size_t fieldsSize) {
+  return fieldsSize == 0 ? std::string() : std::string(fields, fieldsSize);
+}
+
+// ResultOf: Main's checks and digests for the fields and the data file at path, its
+// result as the result file holds it; nothing for a quiet return.
+std::optional<std::string> ResultOf(const std::string& fields, const std::string& path) {
+  if (!IsUsableArgument(fields) || !IsUsableArgument(path) || !FileExists(path)) {
+    return std::nullopt;
+  }
+  const std::string dataDigest = DataFileDigest(path);
+  return PrintedItem(ResultText(dataDigest, ChecksumDigest(fields, dataDigest)));
+}
+
+// PutResult: the result's bytes and a NUL, or an empty text when there is none.
+void PutResult(int status, const std::string& text, char* result) noexcept {
+  if (status == OBJDIGEST_WRITTEN && text.size() == kResultBytes) {
+    std::memcpy(result, text.data(), kResultBytes);
+    result[kResultBytes] = '\0';
+  } else {
+    result[0] = '\0';
+  }
+}
+
+// DigestFile: objdigest_digest_file for the UTF-8 path that path() gives.
+template <typename Path, typename Report>
+int DigestFile(const char* fields, std::size_t fieldsSize, const Path& path, char* result,
+               const Report& report) noexcept {
+  std::string text;
+  const int status = Reported(
+      [&] { return ResultOf(FieldText(fields, fieldsSize), path()); }, text, report);
+  PutResult(status, text, result);
+  return status;
+}
+
+}  // namespace
+
+}  // namespace objdigest
+
+extern "C" {
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file(const char* fields, size_t fields_size,
+                                                       const char* data_path, char* result,
+                                                       char* message, size_t message_size,
+                                                       size_t* message_length) {
+  using namespace objdigest;
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size)) {
+    if (result != nullptr) result[0] = '\0';
+    report(kInvalidArgument);
+    return OBJDIGEST_FAILED;
+  }
+  return DigestFile(
+      fields, fields_size, [data_path] { return std::string(data_path ? data_path : ""); },
+      result, report);
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size_t fields_size,
+                                                        const void* data, size_t data_size,
+                                                        char* result, char* message,
+                                                        size_t message_size,
+                                                        size_t* message_length) {
+  using namespace objdigest;
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
+      (data == nullptr && data_size > 0)) {
+    if (result != nullptr) result[0] = '\0';
+    report(kInvalidArgument);
+    return OBJDIGEST_FAILED;
+  }
+  std::string text;
+  const int status = Reported(
+      [&]() -> std::optional<std::string> {
+        const std::string fieldText = FieldText(fields, fields_size);
+        if (!IsUsableArgument(fieldText)) return std::nullopt;
+        const std::string dataDigest =
+            DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
+        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+      },
+      text, report);
+  PutResult(status, text, result);
+  return status;
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char* fields, size_t fields_size,
+                                                         const char* data_digest,
+                                                         char* checksum) {
+  using namespace objdigest;
+  if (checksum == nullptr) return OBJDIGEST_FAILED;
+  checksum[0] = '\0';
+  if (data_digest == nullptr || (fields == nullptr && fields_size > 0)) return OBJDIGEST_FAILED;
+  std::string text;
+  const int status = Reported(
+      [&]() -> std::optional<std::string> {
+        const std::string fieldText = FieldText(fields, fields_size);
+        if (!IsUsableArgument(fieldText)) return std::nullopt;
+        return ChecksumDigest(fieldText, std::string(data_digest, kLineChars));
+      },
+      text, [](std::string_view) {});
+  if (status == OBJDIGEST_WRITTEN && text.size() == kLineChars) {
+    std::memcpy(checksum, text.data(), kLineChars);
+    checksum[kLineChars] = '\0';
+  }
+  return status;
+}
+
+OBJDIGEST_API const char* OBJDIGEST_CALL objdigest_version_text(void) {
+  return OBJDIGEST_VERSION_TEXT;
+}
+
+OBJDIGEST_API unsigned long OBJDIGEST_CALL objdigest_version_number(void) {
+  return OBJDIGEST_VERSION_NUMBER;
+}
+
+#ifdef _WIN32
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w(const char* fields, size_t fields_size,
+                                                         const wchar_t* data_path, char* result,
+                                                         wchar_t* message, size_t message_size,
+                                                         size_t* message_length) {
+  using namespace objdigest;
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+  const auto report = [&](std::string_view text) {
+    const auto put = [&](std::u16string_view wide) {
+      const std::size_t cut = message_size == 0 ? 0 : Utf16CutAt(wide, message_size - 1);
+      PutMessage(wide, cut, reinterpret_cast<char16_t*>(message), message_size, message_length);
+    };
+    try {
+      put(Utf8ToUtf16(text));
+    } catch (...) {
+      // Only memory for the conversion can run out here.
+      put(u"out of memory");
+    }
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size)) {
+    if (result != nullptr) result[0] = '\0';
+    report(kInvalidArgument);
+    return OBJDIGEST_FAILED;
+  }
+  return DigestFile(
+      fields, fields_size,
+      [data_path] {
+        return data_path == nullptr ? std::string()
+                                    : Utf16ToUtf8(reinterpret_cast<const char16_t*>(data_path));
+      },
+      result, report);
+}
+#endif
+
+}  // extern "C"

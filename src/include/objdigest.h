@@ -1,0 +1,184 @@
+/* SPDX-License-Identifier: MIT */
+#ifndef OBJDIGEST_H_
+#define OBJDIGEST_H_
+
+/* objdigest's library: the two lines of an object descriptor's result, computed in
+ * the calling process, byte for byte as the objdigest program writes them to its
+ * result file.
+ *
+ * The result: 60 ASCII bytes and a NUL. Line 1 is the data digest, the base64
+ * (RFC 4648, '=' padding) of the SHA-1 digest of the data's bytes; line 2 is the
+ * checksum, the base64 of the SHA-1 digest of the field text, then the five bytes
+ * "SHA1D", then line 1. Each line has 28 characters and ends with CR LF.
+ *
+ * Statuses, as the program's exit status for the same pieces:
+ *   OBJDIGEST_WRITTEN (0)  the result was computed;
+ *   OBJDIGEST_QUIET   (1)  the program would return quietly: the field text or the
+ *                          path is empty or holds the three bytes '"', ' ', '"', or the
+ *                          search for the data file (wildcards '*' and '?' in its last
+ *                          component included) finds no regular file;
+ *   OBJDIGEST_FAILED  (2)  the program would fail: the data file that the search found
+ *                          cannot be opened or read, is not an ordinary file, became
+ *                          shorter or changed while it was read, or memory ran out.
+ *
+ * Messages: a function that takes (message, message_size, message_length) writes the
+ * program's failure report there, without its "objdigest: " prefix and without a
+ * line end ("cannot open 'd.bin': Permission denied"), and an empty text for status
+ * 0 or 1. When message_size is above 0 the text is always NUL-terminated, cut where
+ * it does not fit, and only at the start of a UTF-8 character (a UTF-16 character in
+ * the wide variant). message may be NULL when message_size is 0. message_length, when
+ * not NULL, receives the length that the whole text needs, in bytes (UTF-16 units in
+ * the wide variant), without the NUL: a caller whose buffer was too small can call
+ * again with message_length + 1.
+ * The system's part of a report ("Permission denied") is the C library's text for
+ * the error; where the calling process has set a locale with translated messages, it
+ * may come in that language, while the program, which sets no locale, reports it as
+ * the C locale gives it.
+ *
+ * Arguments: the field text is bytes (fields, fields_size), hashed as they are, NUL
+ * bytes included; fields may be NULL when fields_size is 0. A NULL data path counts as
+ * an empty one. A NULL result buffer, or NULL fields or message with a size above 0,
+ * gives OBJDIGEST_FAILED with the message "invalid argument". On status 1 or 2 the
+ * result buffer holds an empty text.
+ *
+ * Threads and the process: every function may be called from many threads at once,
+ * on the same or different files; none keeps state between calls. None changes
+ * anything of the process: no signal disposition, no error mode (on Windows only the
+ * calling thread's, SetThreadErrorMode, for the length of a call, so that a drive that
+ * is not ready shows no dialog), no current directory, no locale. Each call allocates
+ * what it needs and frees it before it returns (about 64 KiB for the data file's
+ * chunk, whatever its size); nothing that the caller must free crosses this
+ * interface, and no C++ exception leaves it.
+ *
+ * Windows: paths are UTF-8 here (a lone surrogate in its three-byte form), or UTF-16
+ * in the _w variant; either reaches the same wide system calls, long paths included.
+ * The program hashes its field argument in the ANSI code page, as
+ * WideCharToMultiByte(CP_ACP, 0, ...) converts it (the conversion that also gives the
+ * ANSI command line); the library hashes the bytes it is given. To get the program's
+ * result for a field text, pass the field in that conversion. In a report the path
+ * is escaped as the program escapes it on the wide path (a C1 control or a lone
+ * surrogate as \uHHHH); the program then converts the report to the ANSI code page,
+ * writing \uHHHH for each character that the code page does not hold exactly, while
+ * the library gives it in UTF-8 (UTF-16 in the _w variant) as it is.
+ */
+
+#include <stddef.h>
+
+#include "objdigest_version.h"
+
+/* OBJDIGEST_CALL: the calling convention of every function and function-pointer type:
+ * __stdcall on 32-bit Windows (as VB6, Delphi, .NET's P/Invoke and Python's WinDLL
+ * call), the platform's own elsewhere. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define OBJDIGEST_CALL __stdcall
+#else
+#define OBJDIGEST_CALL
+#endif
+
+/* OBJDIGEST_API: how the functions are exported and imported. Define OBJDIGEST_STATIC
+ * before including this header to link the static library (CMake's objdigest targets
+ * and objdigest.pc's static flags do so). */
+#if defined(OBJDIGEST_STATIC)
+#define OBJDIGEST_API
+#elif defined(_WIN32)
+#if defined(OBJDIGEST_BUILDING)
+#define OBJDIGEST_API __declspec(dllexport)
+#else
+#define OBJDIGEST_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define OBJDIGEST_API __attribute__((visibility("default")))
+#else
+#define OBJDIGEST_API
+#endif
+
+/* The version of this header, as major * 10000 + minor * 100 + patch; compare it with
+ * objdigest_version_number() to see which library was loaded. */
+#define OBJDIGEST_VERSION_NUMBER \
+  (OBJDIGEST_VERSION_MAJOR * 10000 + OBJDIGEST_VERSION_MINOR * 100 + OBJDIGEST_VERSION_PATCH)
+
+/* The result's size: two lines of 28 characters, each ended by CR LF, and a NUL. */
+#define OBJDIGEST_RESULT_SIZE 61
+/* One line's size: 28 characters and a NUL, without a line end. */
+#define OBJDIGEST_LINE_SIZE 29
+
+/* The statuses. */
+enum { OBJDIGEST_WRITTEN = 0, OBJDIGEST_QUIET = 1, OBJDIGEST_FAILED = 2 };
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* objdigest_digest_file: the result for the field text and the data file at
+ * data_path (a NUL-terminated path), with the program's checks: the status, the
+ * result in result, and the report in message. The file is read in chunks to its end,
+ * whatever its size; its size and times are compared before and after. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file(const char *fields, size_t fields_size,
+                                                       const char *data_path,
+                                                       char result[OBJDIGEST_RESULT_SIZE],
+                                                       char *message, size_t message_size,
+                                                       size_t *message_length);
+typedef int(OBJDIGEST_CALL *objdigest_digest_file_fn)(const char *fields, size_t fields_size,
+                                                      const char *data_path, char *result,
+                                                      char *message, size_t message_size,
+                                                      size_t *message_length);
+
+/* objdigest_digest_bytes: the result for the field text and the data_size bytes at
+ * data (which may be NULL when data_size is 0), with the field's checks: status 1 for
+ * an unusable field text, 2 only when memory ran out. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char *fields, size_t fields_size,
+                                                        const void *data, size_t data_size,
+                                                        char result[OBJDIGEST_RESULT_SIZE],
+                                                        char *message, size_t message_size,
+                                                        size_t *message_length);
+typedef int(OBJDIGEST_CALL *objdigest_digest_bytes_fn)(const char *fields, size_t fields_size,
+                                                       const void *data, size_t data_size,
+                                                       char *result, char *message,
+                                                       size_t message_size,
+                                                       size_t *message_length);
+
+/* objdigest_checksum_line: the checksum line alone, for the field text and a data
+ * digest line given as its 28 characters (data_digest points at them; a NUL or line
+ * end after them is not read). The 28 bytes are taken as they are, not checked as
+ * base64. checksum receives the 28 characters and a NUL, without a line end. Status 0,
+ * 1 for an unusable field text, or 2 for a NULL data_digest or checksum, or memory
+ * that ran out; on 1 and 2 checksum holds an empty text. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char *fields, size_t fields_size,
+                                                         const char *data_digest,
+                                                         char checksum[OBJDIGEST_LINE_SIZE]);
+typedef int(OBJDIGEST_CALL *objdigest_checksum_line_fn)(const char *fields, size_t fields_size,
+                                                        const char *data_digest,
+                                                        char *checksum);
+
+/* objdigest_version_text: the library's version, for example "1.1.0" (a build between
+ * releases adds "+gitN.gHASH"); a static text, never to be freed. */
+OBJDIGEST_API const char *OBJDIGEST_CALL objdigest_version_text(void);
+typedef const char *(OBJDIGEST_CALL *objdigest_version_text_fn)(void);
+
+/* objdigest_version_number: the library's version as OBJDIGEST_VERSION_NUMBER counts
+ * it. */
+OBJDIGEST_API unsigned long OBJDIGEST_CALL objdigest_version_number(void);
+typedef unsigned long(OBJDIGEST_CALL *objdigest_version_number_fn)(void);
+
+#ifdef _WIN32
+#include <wchar.h>
+
+/* objdigest_digest_file_w: objdigest_digest_file for a UTF-16 path (a lone surrogate
+ * allowed, as Windows allows it in a name), the message in UTF-16, message_size and
+ * *message_length counted in wchar_t units. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w(const char *fields, size_t fields_size,
+                                                         const wchar_t *data_path,
+                                                         char result[OBJDIGEST_RESULT_SIZE],
+                                                         wchar_t *message, size_t message_size,
+                                                         size_t *message_length);
+typedef int(OBJDIGEST_CALL *objdigest_digest_file_w_fn)(const char *fields, size_t fields_size,
+                                                        const wchar_t *data_path, char *result,
+                                                        wchar_t *message, size_t message_size,
+                                                        size_t *message_length);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* OBJDIGEST_H_ */

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+#ifndef OBJDIGEST_HPP_
+#define OBJDIGEST_HPP_
+
+// objdigest's library for C++ (C++17 or later): inline functions over the C interface
+// of objdigest.h, whose rules hold here too. Everything here is compiled into the
+// caller's program, so that no C++ ABI crosses into the library.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "objdigest.h"
+
+namespace objdigest {
+
+// Status: the outcome of a call, as the program's exit status.
+enum class Status : int {
+  kWritten = OBJDIGEST_WRITTEN,  // the lines were computed
+  kQuiet = OBJDIGEST_QUIET,      // the program would return quietly
+  kFailed = OBJDIGEST_FAILED,    // the program would fail; message says why
+};
+
+// Digests: the two lines of a descriptor's result, or why there are none.
+struct Digests {
+  Status status = Status::kFailed;
+  std::string dataDigest;  // line 1, 28 characters, without its line end
+  std::string checksum;    // line 2, likewise
+  std::string message;     // on kFailed: the report, in UTF-8
+
+  // True when the lines were computed.
+  explicit operator bool() const { return status == Status::kWritten; }
+  // ResultText: the 60 bytes of the program's result file, CR LF after each line.
+  std::string ResultText() const { return dataDigest + "\r\n" + checksum + "\r\n"; }
+};
+
+namespace detail {
+
+// ReportRoom: a message buffer that every report of the library fits: a path's
+// character takes at most six units in its escaped form, and the rest of a report
+// less than 256.
+inline std::size_t ReportRoom(std::size_t pathUnits) { return 6 * pathUnits + 256; }
+
+// Utf8Of: UTF-16 text as UTF-8, a lone surrogate in its three-byte form.
+inline std::string Utf8Of(const wchar_t* text, std::size_t length) {
+  std::string utf8;
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned long c = static_cast<unsigned long>(text[i]) & 0xFFFFu;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < length) {
+      const unsigned long low = static_cast<unsigned long>(text[i + 1]) & 0xFFFFu;
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c < 0x80) {
+      utf8 += static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xF0 | (c >> 18));
+      utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+// MessageText: the report in a message buffer, in UTF-8.
+inline std::string MessageText(const std::vector<char>& message, std::size_t length) {
+  return std::string(message.data(), length < message.size() ? length : message.size() - 1);
+}
+
+inline std::string MessageText(const std::vector<wchar_t>& message, std::size_t length) {
+  return Utf8Of(message.data(), length < message.size() ? length : message.size() - 1);
+}
+
+// DigestsOf: the outcome of one C call: its status, its result and its message.
+template <typename Unit>
+Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
+                  const std::vector<Unit>& message, std::size_t messageLength) {
+  constexpr std::size_t kLineChars = OBJDIGEST_LINE_SIZE - 1;
+  Digests digests;
+  digests.status = static_cast<Status>(status);
+  if (digests.status == Status::kWritten) {
+    digests.dataDigest.assign(result, kLineChars);
+    digests.checksum.assign(result + kLineChars + 2, kLineChars);
+  } else {
+    digests.message = MessageText(message, messageLength);
+  }
+  return digests;
+}
+
+}  // namespace detail
+
+// DigestFile: the two lines for the field text and the data file at dataPath, with
+// the program's checks (objdigest_digest_file; on Windows the wide path, through
+// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings.
+inline Digests DigestFile(std::string_view fields, const std::filesystem::path& dataPath) {
+  char result[OBJDIGEST_RESULT_SIZE];
+  std::size_t length = 0;
+#ifdef _WIN32
+  std::vector<wchar_t> message(detail::ReportRoom(dataPath.native().size()));
+  const int status =
+      objdigest_digest_file_w(fields.data(), fields.size(), dataPath.c_str(), result,
+                              message.data(), message.size(), &length);
+#else
+  std::vector<char> message(detail::ReportRoom(dataPath.native().size()));
+  const int status = objdigest_digest_file(fields.data(), fields.size(), dataPath.c_str(),
+                                           result, message.data(), message.size(), &length);
+#endif
+  return detail::DigestsOf(status, result, message, length);
+}
+
+// DigestBytes: the two lines for the field text and data in memory
+// (objdigest_digest_bytes).
+inline Digests DigestBytes(std::string_view fields, std::string_view data) {
+  char result[OBJDIGEST_RESULT_SIZE];
+  std::size_t length = 0;
+  std::vector<char> message(detail::ReportRoom(0));
+  const int status = objdigest_digest_bytes(fields.data(), fields.size(), data.data(),
+                                            data.size(), result, message.data(),
+                                            message.size(), &length);
+  return detail::DigestsOf(status, result, message, length);
+}
+
+// ChecksumLine: the checksum line for the field text and a 28-character data digest
+// line (objdigest_checksum_line); an empty text when the field text is not usable or
+// dataDigest is not 28 characters long.
+inline std::string ChecksumLine(std::string_view fields, std::string_view dataDigest) {
+  char checksum[OBJDIGEST_LINE_SIZE];
+  if (dataDigest.size() != OBJDIGEST_LINE_SIZE - 1 ||
+      objdigest_checksum_line(fields.data(), fields.size(), dataDigest.data(), checksum) !=
+          OBJDIGEST_WRITTEN) {
+    return std::string();
+  }
+  return std::string(checksum, OBJDIGEST_LINE_SIZE - 1);
+}
+
+// VersionText: the library's version ("1.1.0").
+inline std::string_view VersionText() { return objdigest_version_text(); }
+
+// VersionNumber: the library's version as OBJDIGEST_VERSION_NUMBER counts it.
+inline unsigned long VersionNumber() { return objdigest_version_number(); }
+
+}  // namespace objdigest
+
+#endif  // OBJDIGEST_HPP_

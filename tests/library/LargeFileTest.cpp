@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+// The library on large files: the memory of a call stays that of a small file's, as
+// the program's does, and a file past 4 GiB digests exactly. Each test is its own
+// process, so that its peak memory is its own.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "TestSupport.h"
+#include "objdigest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// OracleResultOfZeros: the result for `size` zero bytes, from libcrypto fed a chunk
+// at a time.
+std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
+  const std::array<unsigned char, 1 << 16> zeros{};
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+  for (std::uintmax_t left = size; left > 0;) {
+    const auto part = static_cast<std::size_t>(std::min<std::uintmax_t>(left, zeros.size()));
+    EVP_DigestUpdate(context, zeros.data(), part);
+    left -= part;
+  }
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context, digest.data(), &length);
+  EVP_MD_CTX_free(context);
+  const std::string dataDigest =
+      testsupport::OracleBase64(objdigest::ByteString(digest.data(), digest.data() + length));
+  return dataDigest + "\r\n" +
+         testsupport::OracleSha1Base64(objdigest::BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
+         "\r\n";
+}
+
+class LibraryLarge : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::FreshDirectory(); }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Sparse: a file of `size` zero bytes that takes no room on disk.
+  std::string Sparse(const std::string& name, std::uintmax_t size) const {
+    const fs::path path = dir_ / name;
+    testsupport::WriteFileBytes(path, "");
+    fs::resize_file(path, size);
+    return path.string();
+  }
+
+  static std::string Digest(const std::string& path) {
+    std::array<char, OBJDIGEST_RESULT_SIZE> result{};
+    std::array<char, 512> message{};
+    const int status = objdigest_digest_file("f", 1, path.c_str(), result.data(), message.data(),
+                                             message.size(), nullptr);
+    return status == OBJDIGEST_WRITTEN ? std::string(result.data()) : std::string(message.data());
+  }
+
+  static long PeakKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  }
+
+  fs::path dir_;
+};
+
+// A 512 MiB file takes no more memory than a 1-byte one: the call reads in chunks.
+TEST_F(LibraryLarge, MemoryStaysTheSameForA512MiBFile) {
+  constexpr std::uintmax_t kLarge = std::uintmax_t{512} << 20;
+  constexpr long kSlackKiB = 1024;
+  const std::string small = Sparse("small.bin", 1), large = Sparse("large.bin", kLarge);
+  EXPECT_EQ(Digest(small), OracleResultOfZeros("f", 1));
+  const long afterSmall = PeakKiB();
+  EXPECT_EQ(Digest(large), OracleResultOfZeros("f", kLarge));
+  const long afterLarge = PeakKiB();
+  std::printf("peak memory: %ld KiB after 1 byte, %ld KiB after 512 MiB\n", afterSmall, afterLarge);
+  EXPECT_LE(afterLarge, afterSmall + kSlackKiB);
+}
+
+// A file of 4 GiB + 5 bytes, past any 32-bit count of bytes or bits.
+TEST_F(LibraryLarge, AFilePast4GiBDigestsExactly) {
+  constexpr std::uintmax_t kSize = (std::uintmax_t{4} << 30) + 5;
+  EXPECT_EQ(Digest(Sparse("large.bin", kSize)), OracleResultOfZeros("f", kSize));
+}
+
+}  // namespace

@@ -1,0 +1,436 @@
+// SPDX-License-Identifier: MIT
+// The library's C interface (objdigest.h) and its C++ face (objdigest.hpp), held
+// against the oracle: the same statuses, results and reports as the program, the
+// message buffer's rules, many threads at once, and a process left as it was.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "TestSupport.h"
+#include "objdigest.h"
+#include "objdigest.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::BytesOf;
+using testsupport::ExpectedResult;
+using testsupport::PatternBytes;
+using testsupport::WriteFileBytes;
+
+// Quoted: path as a report names it, here where it needs no escape but Windows'
+// separator's.
+std::string Quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (const char c : path) {
+    if (c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
+// A byte that no result, message or NUL is, for buffers filled before a call.
+constexpr char kJunk = '\x5A';
+
+// Call: what one call of objdigest_digest_file or objdigest_digest_bytes gave.
+struct Call {
+  int status;
+  std::string result, message;
+  std::size_t messageLength;
+};
+
+Call DigestFile(std::string_view fields, const std::string& path) {
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::array<char, 1024> message;
+  result.fill(kJunk);
+  message.fill(kJunk);
+  std::size_t length = 12345;
+  const int status = objdigest_digest_file(fields.data(), fields.size(), path.c_str(),
+                                           result.data(), message.data(), message.size(), &length);
+  return {status, result.data(), message.data(), length};
+}
+
+Call DigestBytes(std::string_view fields, const objdigest::ByteString& data) {
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::array<char, 1024> message;
+  result.fill(kJunk);
+  message.fill(kJunk);
+  std::size_t length = 12345;
+  const int status =
+      objdigest_digest_bytes(fields.data(), fields.size(), data.data(), data.size(),
+                             result.data(), message.data(), message.size(), &length);
+  return {status, result.data(), message.data(), length};
+}
+
+class Library : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = testsupport::FreshDirectory(); }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Utf8Path: the path of a name given in UTF-8, in UTF-8, as the library takes it.
+  std::string Utf8Path(const std::string& name) const {
+    const std::u8string path = (dir_ / fs::path(std::u8string(name.begin(), name.end()))).u8string();
+    return std::string(path.begin(), path.end());
+  }
+  static fs::path FromUtf8(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+  }
+
+  fs::path dir_;
+};
+
+// Every kind of input that the program meets, with its status and report, through
+// objdigest_digest_file; the data files' contents through objdigest_digest_bytes too.
+TEST_F(Library, GivesTheProgramsOutcomeForEachKindOfInput) {
+  const objdigest::ByteString kib = PatternBytes(1024);
+  WriteFileBytes(Path("empty.bin"), "");
+  WriteFileBytes(Path("kib.bin"), std::string(kib.begin(), kib.end()));
+  WriteFileBytes(Path("abc"), "found by the search for ab*, which itself names nothing");
+  fs::create_directory(Path("directory"));
+  const std::string longFields = "Creator=\"" + std::string(100000, 'x') + "\"";
+  const std::string nulFields("Creator=\"a\0b\" Size=\"3\"", 22);
+  const std::string nonUtf8Fields = "Name=\"\xFF\xFE\x80\xC0\xAF\" Size=\"1\"";
+  const std::string kFields = "Creator=\"someone@example.com\" Size=\"57\"";
+
+  struct Case {
+    const char* name;
+    std::string fields, file;
+    const objdigest::ByteString* data;  // the content, for a written result
+    int status;
+    std::string reportStart, reportEnd;  // a failure's report, around the system's words
+  };
+  const objdigest::ByteString none;
+  const std::vector<Case> cases = {
+      {"empty file", kFields, "empty.bin", &none, OBJDIGEST_WRITTEN, "", ""},
+      {"1 KiB", kFields, "kib.bin", &kib, OBJDIGEST_WRITTEN, "", ""},
+      {"long field text", longFields, "kib.bin", &kib, OBJDIGEST_WRITTEN, "", ""},
+      {"field text with NUL bytes", nulFields, "kib.bin", &kib, OBJDIGEST_WRITTEN, "", ""},
+      {"field text outside UTF-8", nonUtf8Fields, "kib.bin", &kib, OBJDIGEST_WRITTEN, "", ""},
+      {"missing file", kFields, "missing.bin", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"a directory", kFields, "directory", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"empty field text", "", "kib.bin", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"field text holding the delimiter", "a\" \"b", "kib.bin", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"path holding the delimiter", kFields, "kib\" \"bin", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"a path that cannot be opened", kFields, "ab*", nullptr, OBJDIGEST_FAILED,
+       "cannot open " + Quoted(Path("ab*")) + ": ",
+#if defined(_WIN32)
+       ""},
+#else
+       "No such file or directory"},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Call call = DigestFile(c.fields, Path(c.file));
+    EXPECT_EQ(call.status, c.status);
+    EXPECT_EQ(call.messageLength, call.message.size());
+    if (c.status == OBJDIGEST_WRITTEN) {
+      EXPECT_EQ(call.result, ExpectedResult(c.fields, *c.data));
+      EXPECT_EQ(call.message, "");
+      const Call bytes = DigestBytes(c.fields, *c.data);
+      EXPECT_EQ(bytes.status, OBJDIGEST_WRITTEN);
+      EXPECT_EQ(bytes.result, call.result);
+    } else {
+      EXPECT_EQ(call.result, "");
+    }
+    if (c.status == OBJDIGEST_FAILED) {
+      EXPECT_EQ(call.message.substr(0, c.reportStart.size()), c.reportStart);
+      EXPECT_GT(call.message.size(), c.reportStart.size());
+      EXPECT_TRUE(call.message.ends_with(c.reportEnd)) << call.message;
+    } else {
+      EXPECT_EQ(call.message, "");
+    }
+  }
+  // A NULL path is an empty one.
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  EXPECT_EQ(objdigest_digest_file("F", 1, nullptr, result.data(), nullptr, 0, nullptr),
+            OBJDIGEST_QUIET);
+}
+
+#if !defined(_WIN32)
+// A path that the search finds through another name but that opens a FIFO.
+TEST_F(Library, RefusesWhatIsNotAnOrdinaryFile) {
+  WriteFileBytes(Path("ab"), "an ordinary file that a* matches");
+  ASSERT_EQ(::mkfifo(Path("a*").c_str(), 0600), 0);
+  const Call call = DigestFile("F", Path("a*"));
+  EXPECT_EQ(call.status, OBJDIGEST_FAILED);
+  EXPECT_EQ(call.message, "cannot read " + Quoted(Path("a*")) + ": not an ordinary file");
+  EXPECT_EQ(call.result, "");
+}
+#endif
+
+// The data in memory, around the block edges, and the field's checks.
+TEST(LibraryBytes, MatchesTheOracle) {
+  constexpr std::array<std::size_t, 11> kLengths{0, 1, 55, 56, 63, 64, 65, 127, 128, 1024, 65537};
+  for (const std::size_t length : kLengths) {
+    SCOPED_TRACE(length);
+    const objdigest::ByteString data = PatternBytes(length);
+    const Call call = DigestBytes("Size=\"x\"", data);
+    EXPECT_EQ(call.status, OBJDIGEST_WRITTEN);
+    EXPECT_EQ(call.result, ExpectedResult("Size=\"x\"", data));
+  }
+  EXPECT_EQ(DigestBytes("", PatternBytes(3)).status, OBJDIGEST_QUIET);
+  EXPECT_EQ(DigestBytes("x\" \"y", PatternBytes(3)).status, OBJDIGEST_QUIET);
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  EXPECT_EQ(objdigest_digest_bytes("F", 1, nullptr, 0, result.data(), nullptr, 0, nullptr),
+            OBJDIGEST_WRITTEN);
+  EXPECT_EQ(std::string(result.data()), ExpectedResult("F", {}));
+}
+
+// The checksum line alone equals line 2 of the whole result.
+TEST(LibraryChecksum, IsTheResultsSecondLine) {
+  const std::string fields("With \0 NUL and \xFF", 17);
+  const std::string whole = ExpectedResult(fields, PatternBytes(100));
+  std::array<char, OBJDIGEST_LINE_SIZE> checksum;
+  checksum.fill(kJunk);
+  // The digest line is read for its 28 characters, whatever follows them.
+  EXPECT_EQ(objdigest_checksum_line(fields.data(), fields.size(), whole.data(), checksum.data()),
+            OBJDIGEST_WRITTEN);
+  EXPECT_EQ(std::string(checksum.data()), whole.substr(30, 28));
+  checksum.fill(kJunk);
+  EXPECT_EQ(objdigest_checksum_line("", 0, whole.data(), checksum.data()), OBJDIGEST_QUIET);
+  EXPECT_EQ(std::string(checksum.data()), "");
+  EXPECT_EQ(objdigest_checksum_line("F", 1, nullptr, checksum.data()), OBJDIGEST_FAILED);
+  EXPECT_EQ(objdigest_checksum_line("F", 1, whole.data(), nullptr), OBJDIGEST_FAILED);
+}
+
+// CharacterEnds: every length of a prefix of text that ends where a UTF-8 character
+// ends (well-formed text assumed: a lead byte's high bits give the length).
+std::vector<std::size_t> CharacterEnds(std::string_view text) {
+  std::vector<std::size_t> ends{0};
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+// A report cut to every buffer size: NUL-terminated, never inside a character, the
+// whole length told.
+TEST_F(Library, CutsAMessageOnlyAtACharacterBoundary) {
+  // Two-, three- and four-byte characters in the path that the report names.
+  const std::string name = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  fs::create_directory(FromUtf8(Utf8Path(name)));
+  WriteFileBytes(FromUtf8(Utf8Path(name + "/abc")), "x");
+  const std::string path = Utf8Path(name + "/ab*");
+  const Call full = DigestFile("F", path);
+  ASSERT_EQ(full.status, OBJDIGEST_FAILED);
+  ASSERT_NE(full.message.find(name), std::string::npos) << full.message;
+  const std::vector<std::size_t> ends = CharacterEnds(full.message);
+
+  for (std::size_t size = 0; size <= full.message.size() + 2; ++size) {
+    SCOPED_TRACE(size);
+    std::vector<char> message(size + 1, kJunk);
+    std::array<char, OBJDIGEST_RESULT_SIZE> result;
+    std::size_t length = 0;
+    EXPECT_EQ(objdigest_digest_file("F", 1, path.c_str(), result.data(),
+                                    size == 0 ? nullptr : message.data(), size, &length),
+              OBJDIGEST_FAILED);
+    EXPECT_EQ(length, full.message.size());
+    EXPECT_EQ(message[size], kJunk) << "written past the buffer";
+    if (size == 0) continue;
+    const std::size_t expected = *std::prev(
+        std::upper_bound(ends.begin(), ends.end(), std::min(size - 1, full.message.size())));
+    EXPECT_EQ(std::strlen(message.data()), expected);
+    EXPECT_EQ(std::string(message.data()), full.message.substr(0, expected));
+  }
+}
+
+// Broken promises of a caller fail without touching what they point at.
+TEST(LibraryArguments, InvalidOnesFail) {
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::array<char, 64> message;
+  std::size_t length = 0;
+  EXPECT_EQ(objdigest_digest_file("F", 1, "x", nullptr, message.data(), message.size(), &length),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(std::string(message.data()), "invalid argument");
+  EXPECT_EQ(objdigest_digest_file(nullptr, 1, "x", result.data(), message.data(), message.size(),
+                                  &length),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(objdigest_digest_bytes("F", 1, nullptr, 1, result.data(), message.data(),
+                                   message.size(), &length),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(objdigest_digest_file("F", 1, "x", result.data(), nullptr, 5, &length),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(length, std::string_view("invalid argument").size());
+}
+
+// 8 threads at once, 500 calls each, on different files and fields: every answer
+// exact.
+TEST_F(Library, AnswersManyThreadsAtOnce) {
+  constexpr int kThreads = 8, kCalls = 500, kFiles = 8;
+  std::vector<objdigest::ByteString> contents;
+  for (int f = 0; f < kFiles; ++f) {
+    contents.push_back(testsupport::RandomBytes(static_cast<std::size_t>(f) * 997, 40u + static_cast<std::uint32_t>(f)));
+    WriteFileBytes(Path("data" + std::to_string(f)),
+                   std::string(contents.back().begin(), contents.back().end()));
+  }
+  WriteFileBytes(Path("abc"), "x");
+  // Each (thread, call) pair's expected result, worked out before the threads start.
+  std::vector<std::string> fields, expected;
+  for (int i = 0; i < kThreads * kCalls; ++i) {
+    fields.push_back("Thread=\"" + std::to_string(i / kCalls) + "\" Call=\"" +
+                     std::to_string(i % kCalls) + "\"");
+    expected.push_back(ExpectedResult(fields.back(), contents[static_cast<std::size_t>(i % kFiles)]));
+  }
+  const std::string failing = Path("ab*");
+  const Call failure = DigestFile("F", failing);
+  ASSERT_EQ(failure.status, OBJDIGEST_FAILED);
+
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int c = 0; c < kCalls; ++c) {
+        const auto i = static_cast<std::size_t>(t * kCalls + c);
+        const std::size_t file = i % kFiles;
+        Call call;
+        switch (c % 4) {
+          case 0:
+          case 1:
+            call = DigestFile(fields[i], Path("data" + std::to_string(file)));
+            break;
+          case 2:
+            call = DigestBytes(fields[i], contents[file]);
+            break;
+          default:
+            // A failure and its report, from every thread at once.
+            call = DigestFile(fields[i], failing);
+            if (call.status != OBJDIGEST_FAILED || call.message != failure.message) ++wrong;
+            continue;
+        }
+        if (call.status != OBJDIGEST_WRITTEN || call.result != expected[i]) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// The library changes nothing of the process: no signal disposition, no current
+// directory, no error mode.
+TEST_F(Library, LeavesTheProcessAsItWas) {
+  WriteFileBytes(Path("abc"), "x");
+  const fs::path directory = fs::current_path();
+#if defined(_WIN32)
+  const UINT processMode = ::GetErrorMode();
+  const DWORD threadMode = ::GetThreadErrorMode();
+#else
+  struct sigaction pipeBefore {}, sizeBefore {}, pipeAfter {}, sizeAfter {};
+  ::sigaction(SIGPIPE, nullptr, &pipeBefore);
+  ::sigaction(SIGXFSZ, nullptr, &sizeBefore);
+#endif
+  EXPECT_EQ(DigestFile("F", Path("abc")).status, OBJDIGEST_WRITTEN);
+  EXPECT_EQ(DigestFile("F", Path("ab*")).status, OBJDIGEST_FAILED);
+  EXPECT_EQ(fs::current_path(), directory);
+#if defined(_WIN32)
+  EXPECT_EQ(::GetErrorMode(), processMode);
+  EXPECT_EQ(::GetThreadErrorMode(), threadMode);
+#else
+  ::sigaction(SIGPIPE, nullptr, &pipeAfter);
+  ::sigaction(SIGXFSZ, nullptr, &sizeAfter);
+  EXPECT_EQ(pipeAfter.sa_handler, pipeBefore.sa_handler);
+  EXPECT_EQ(sizeAfter.sa_handler, sizeBefore.sa_handler);
+#endif
+}
+
+// The header's version is the library's, and both are the project's.
+TEST(LibraryVersion, IsTheProjects) {
+  EXPECT_EQ(objdigest_version_number(), static_cast<unsigned long>(OBJDIGEST_VERSION_NUMBER));
+  EXPECT_EQ(std::string(objdigest_version_text()), OBJDIGEST_TEST_FULL_VERSION);
+  EXPECT_EQ(std::to_string(OBJDIGEST_VERSION_MAJOR) + "." + std::to_string(OBJDIGEST_VERSION_MINOR) +
+                "." + std::to_string(OBJDIGEST_VERSION_PATCH),
+            OBJDIGEST_TEST_PROJECT_VERSION);
+  EXPECT_EQ(objdigest::VersionText(), OBJDIGEST_TEST_FULL_VERSION);
+}
+
+// The C++ face: the same answers, as a struct.
+TEST_F(Library, CppInterfaceGivesTheSameAnswers) {
+  const objdigest::ByteString data = PatternBytes(1024);
+  WriteFileBytes(Path("kib.bin"), std::string(data.begin(), data.end()));
+  WriteFileBytes(Path("abc"), "x");
+  const std::string fields("Creator=\"\0\xFF\"", 12);
+  const objdigest::Digests file = objdigest::DigestFile(fields, fs::path(Path("kib.bin")));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file.ResultText(), ExpectedResult(fields, data));
+  EXPECT_EQ(file.dataDigest + "\r\n" + file.checksum + "\r\n", file.ResultText());
+  const objdigest::Digests bytes =
+      objdigest::DigestBytes(fields, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  EXPECT_EQ(bytes.ResultText(), file.ResultText());
+  EXPECT_EQ(objdigest::ChecksumLine(fields, file.dataDigest), file.checksum);
+  EXPECT_EQ(objdigest::ChecksumLine(fields, "too short"), "");
+
+  const objdigest::Digests missing = objdigest::DigestFile(fields, fs::path(Path("missing")));
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.status, objdigest::Status::kQuiet);
+  const objdigest::Digests failed = objdigest::DigestFile(fields, fs::path(Path("ab*")));
+  EXPECT_EQ(failed.status, objdigest::Status::kFailed);
+  EXPECT_EQ(failed.message, DigestFile(fields, Path("ab*")).message);
+  // A report longer than any fixed buffer comes whole.
+  const std::string deep = Path(std::string(200, 'd'));
+  fs::create_directory(deep);
+  WriteFileBytes(fs::path(deep) / "abc", "x");
+  const objdigest::Digests long_ = objdigest::DigestFile(fields, fs::path(deep) / "ab*");
+  EXPECT_EQ(long_.status, objdigest::Status::kFailed);
+  EXPECT_EQ(long_.message.find(Quoted((fs::path(deep) / "ab*").string())), 12u) << long_.message;
+}
+
+#if defined(_WIN32)
+// The wide variant: a path outside any code page gives what its UTF-8 form gives, and
+// its report, in UTF-16, is cut only between characters.
+TEST_F(Library, WidePathsAndReports) {
+  const std::wstring name = L"\x0416\x4E2D\xD83D\xDE00";  // Ж, 中 and an emoji
+  const fs::path directory = dir_ / name;
+  fs::create_directory(directory);
+  WriteFileBytes(directory / L"data.bin", "wide");
+  WriteFileBytes(directory / L"abc", "x");
+  const std::string utf8 = Utf8Path("\xD0\x96\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  const std::wstring data = (directory / L"data.bin").wstring();
+  ASSERT_EQ(objdigest_digest_file_w("F", 1, data.c_str(), result.data(), nullptr, 0, nullptr),
+            OBJDIGEST_WRITTEN);
+  EXPECT_EQ(std::string(result.data()), ExpectedResult("F", BytesOf("wide")));
+  EXPECT_EQ(DigestFile("F", utf8 + "\\data.bin").result, std::string(result.data()));
+
+  const std::wstring failing = (directory / L"ab*").wstring();
+  std::size_t length = 0;
+  std::vector<wchar_t> whole(1024);
+  ASSERT_EQ(objdigest_digest_file_w("F", 1, failing.c_str(), result.data(), whole.data(),
+                                    whole.size(), &length),
+            OBJDIGEST_FAILED);
+  const std::wstring report(whole.data());
+  ASSERT_EQ(report.size(), length);
+  const std::size_t emoji = report.find(L"\xD83D\xDE00");
+  ASSERT_NE(emoji, std::wstring::npos) << "the report names the path as it is";
+  for (std::size_t size = 1; size <= report.size() + 1; ++size) {
+    SCOPED_TRACE(size);
+    std::vector<wchar_t> message(size, L'Z');
+    objdigest_digest_file_w("F", 1, failing.c_str(), result.data(), message.data(), size, &length);
+    const std::size_t expected =
+        std::min(size - 1, report.size()) == emoji + 1 ? emoji : std::min(size - 1, report.size());
+    EXPECT_EQ(std::wstring(message.data()), report.substr(0, expected));
+  }
+}
+#endif
+
+}  // namespace

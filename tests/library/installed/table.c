@@ -1,0 +1,66 @@
+/* SPDX-License-Identifier: MIT */
+/* Answers a table of cases through objdigest.h, for check_table.py: reads lines
+   "KIND FIELDS ARGUMENT" (KIND file, bytes or checksum; FIELDS and ARGUMENT in
+   hexadecimal, "-" for an empty one) and writes "STATUS RESULT MESSAGE" for each, in
+   hexadecimal likewise, after a first line "version TEXT NUMBER HEADER-NUMBER". */
+#include <objdigest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* Unhex: the bytes that hex names into out, NUL-terminated; their count. */
+static size_t Unhex(const char *hex, char *out) {
+  size_t n = 0;
+  if (strcmp(hex, "-") != 0) {
+    for (; hex[0] && hex[1]; hex += 2) {
+      unsigned value;
+      sscanf(hex, "%2x", &value);
+      out[n++] = (char)value;
+    }
+  }
+  out[n] = '\0';
+  return n;
+}
+
+static void PutHex(const char *bytes, size_t count) {
+  size_t i;
+  if (count == 0) fputs("-", stdout);
+  for (i = 0; i < count; ++i) printf("%02x", (unsigned)(unsigned char)bytes[i]);
+}
+
+int main(void) {
+  const size_t room = (size_t)1 << 21;
+  char *line = malloc(room), *fields = malloc(room / 2 + 1), *argument = malloc(room / 2 + 1);
+  if (!line || !fields || !argument) return 2;
+  printf("version %s %lu %lu\n", objdigest_version_text(), objdigest_version_number(),
+         (unsigned long)OBJDIGEST_VERSION_NUMBER);
+  while (fgets(line, (int)room, stdin)) {
+    char *kind = strtok(line, " \n"), *fieldsHex = strtok(NULL, " \n"),
+         *argumentHex = strtok(NULL, " \n");
+    char result[OBJDIGEST_RESULT_SIZE], message[4096];
+    size_t fieldsSize, argumentSize, length = 0;
+    int status;
+    if (!kind || !fieldsHex || !argumentHex) return 2;
+    fieldsSize = Unhex(fieldsHex, fields);
+    argumentSize = Unhex(argumentHex, argument);
+    memset(result, 'Z', sizeof result);
+    memset(message, 'Z', sizeof message);
+    if (strcmp(kind, "file") == 0) {
+      status = objdigest_digest_file(fields, fieldsSize, argument, result, message,
+                                     sizeof message, &length);
+    } else if (strcmp(kind, "bytes") == 0) {
+      status = objdigest_digest_bytes(fields, fieldsSize, argument, argumentSize, result,
+                                      message, sizeof message, &length);
+    } else {
+      status = objdigest_checksum_line(fields, fieldsSize, argument, result);
+      message[0] = '\0';
+    }
+    if (strlen(message) != length) return 2;
+    printf("%d ", status);
+    PutHex(result, strlen(result));
+    fputs(" ", stdout);
+    PutHex(message, length);
+    fputs("\n", stdout);
+  }
+  return 0;
+}

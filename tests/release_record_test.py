@@ -1,0 +1,196 @@
+"""Checks `releases/record.sh check`, which rebuilds a recorded release and compares it
+with its record, over a table of made-up records of a made-up release: a repository
+whose preset dist writes a small package and source archive from a file of the
+commit, so that each case rebuilds in moments. The record's packages are real
+Debian packages, at their installed versions or at versions that no system has.
+
+usage: release_record_test.py SOURCE-DIR WORK-DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+
+SOURCE_DIR, WORK_DIR = sys.argv[1:3]
+ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_AUTHOR_NAME="Some One",
+           GIT_AUTHOR_EMAIL="some.one@example.org", GIT_COMMITTER_NAME="Some One",
+           GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
+
+PRESETS = """{
+  "version": 6,
+  "configurePresets": [{"name": "dist", "generator": "Ninja",
+                        "binaryDir": "${sourceDir}/build/dist-work"}],
+  "buildPresets": [{"name": "dist", "configurePreset": "dist"}],
+  "workflowPresets": [{"name": "dist", "steps": [{"type": "configure", "name": "dist"},
+                                                 {"type": "build", "name": "dist"}]}]
+}
+"""
+LISTS = """cmake_minimum_required(VERSION 3.25)
+project(made_up NONE)
+add_custom_target(dist ALL COMMAND sh ${CMAKE_SOURCE_DIR}/dist.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+"""
+DIST = """set -e
+mkdir -p build/dist && cd build/dist
+printf 'package of %s' "$(cat ../../payload)" >made-up_1.0.0_amd64.deb
+printf 'sources of %s' "$(cat ../../payload)" >made-up-1.0.0.tar.gz
+if [ -f ../../extra ]; then echo extra >made-up-extra.zip; fi
+sha256sum * >SHA256SUMS
+"""
+
+
+def git(directory, *args):
+    return subprocess.run(["git", "-C", directory] + list(args), env=ENV, check=True,
+                          stdout=subprocess.PIPE, text=True).stdout.strip()
+
+
+def installed(package):
+    return subprocess.run(["dpkg-query", "-W", "-f=${Version}", package], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+
+
+def sha256(text):
+    import hashlib
+    return hashlib.sha256(text.encode()).hexdigest()
+
+
+def make_repository(path, extra=False):
+    """The release commit and, after it, the commit that holds the records; returns the
+    release commit's hash."""
+    os.makedirs(os.path.join(path, "releases"))
+    git(path, "init", "-q", "-b", "main")
+    for name, text in (("CMakePresets.json", PRESETS), ("CMakeLists.txt", LISTS),
+                       ("dist.sh", DIST), ("payload", "the release\n")):
+        with open(os.path.join(path, name), "w") as f:
+            f.write(text)
+    if extra:
+        open(os.path.join(path, "extra"), "w").close()
+    shutil.copy(os.path.join(SOURCE_DIR, "releases", "record.sh"), os.path.join(path, "releases"))
+    shutil.copy(os.path.join(SOURCE_DIR, "README.md"), path)
+    git(path, "add", "-A")
+    git(path, "commit", "-q", "-m", "release")
+    return git(path, "rev-parse", "HEAD")
+
+
+def record(path, version, commit, packages, sums):
+    lines = ["# made up", "version " + version, "commit " + commit]
+    lines += ["package %s %s" % item for item in packages]
+    lines += ["sha256 %s  %s" % (digest, name) for name, digest in sums]
+    with open(os.path.join(path, "releases", version + ".txt"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+DPKG = installed("dpkg")
+GIT = installed("git")
+GOOD_SUMS = [("made-up-1.0.0.tar.gz", sha256("sources of the release")),
+             ("made-up_1.0.0_amd64.deb", sha256("package of the release"))]
+WRONG = sha256("something else")
+
+# Each case: (name, how the repository is made and recorded, whether the check passes,
+# the text its output must hold). The builder gets the repository's directory and the
+# release commit, and returns the arguments of `check`.
+def matching(path, commit):
+    record(path, "1.0.0", commit, [("dpkg", DPKG), ("git", GIT)], GOOD_SUMS)
+    return []
+
+
+def package_differs(path, commit):
+    record(path, "1.0.0", commit, [("dpkg", DPKG), ("git", "0:0.0-made-up")],
+           [GOOD_SUMS[0], (GOOD_SUMS[1][0], WRONG)])
+    return []
+
+
+def not_installed(path, commit):
+    record(path, "1.0.0", commit, [("objdigest-made-up-tool", "1.0")], GOOD_SUMS)
+    return []
+
+
+def artifact_differs(path, commit):
+    record(path, "1.0.0", commit, [("dpkg", DPKG)], [GOOD_SUMS[0], (GOOD_SUMS[1][0], WRONG)])
+    return []
+
+
+def archive_differs(path, commit):
+    record(path, "1.0.0", commit, [("git", "0:0.0-made-up")],
+           [(GOOD_SUMS[0][0], WRONG), GOOD_SUMS[1]])
+    return []
+
+
+def file_missing_from_record(path, commit):
+    record(path, "1.0.0", commit, [("dpkg", DPKG)], GOOD_SUMS)
+    return []
+
+
+def newest_by_version(path, commit):
+    record(path, "1.9.0", commit, [("dpkg", DPKG)], [(name, WRONG) for name, _ in GOOD_SUMS])
+    record(path, "1.10.0", commit, [("dpkg", DPKG)], GOOD_SUMS)
+    return []
+
+
+def named_release(path, commit):
+    record(path, "1.9.0", commit, [("dpkg", DPKG)], GOOD_SUMS)
+    record(path, "1.10.0", commit, [("dpkg", DPKG)], [(name, WRONG) for name, _ in GOOD_SUMS])
+    return ["1.9.0"]
+
+
+def unknown_commit(path, commit):
+    record(path, "1.0.0", "0" * 40, [("dpkg", DPKG)], GOOD_SUMS)
+    return []
+
+
+CASES = [
+    ("every artifact as recorded", matching, {}, True,
+     "every artifact as releases/1.0.0.txt records it"),
+    ("a package at another version, and the package built with it differs",
+     package_differs, {}, True, "git: recorded 0:0.0-made-up, installed " + GIT),
+    ("a recorded package that is not installed", not_installed, {}, True,
+     "objdigest-made-up-tool: recorded 1.0, installed nothing"),
+    ("an artifact differs, the packages as recorded", artifact_differs, {}, False,
+     "does not match releases/1.0.0.txt"),
+    ("a package at another version, and the source archive differs", archive_differs, {},
+     False, "the source archive of 1.0.0"),
+    ("the rebuild makes a file that the record lacks", file_missing_from_record,
+     {"extra": True}, False, "made other files than its record lists"),
+    ("the newest record is the newest version, not the last name", newest_by_version, {},
+     True, "every artifact as releases/1.10.0.txt records it"),
+    ("a release named by its version", named_release, {}, True,
+     "every artifact as releases/1.9.0.txt records it"),
+    ("a record of a commit that the repository lacks", unknown_commit, {}, False,
+     "which this repository does not hold"),
+    ("a shallow clone", matching, {"shallow": True}, False, "is a shallow clone"),
+]
+
+
+def main():
+    shutil.rmtree(WORK_DIR, ignore_errors=True)
+    os.makedirs(WORK_DIR)
+    failures = []
+    for number, (name, build, options, passes, said) in enumerate(CASES):
+        path = os.path.join(WORK_DIR, "case-%d" % number)
+        commit = make_repository(path, options.get("extra", False))
+        arguments = build(path, commit)
+        git(path, "add", "-A")
+        git(path, "commit", "-q", "-m", "record")
+        if options.get("shallow"):
+            clone = path + "-shallow"
+            subprocess.run(["git", "clone", "-q", "--depth", "1", "file://" + path, clone],
+                           env=ENV, check=True)
+            path = clone
+        result = subprocess.run(["bash", os.path.join(path, "releases", "record.sh"), "check"]
+                                + arguments, env=ENV, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        if (result.returncode == 0) != passes:
+            failures.append("%s: the check %s:\n%s" % (name, "failed" if passes else "passed",
+                                                       result.stdout))
+        elif said not in result.stdout:
+            failures.append("%s: the output does not say '%s':\n%s" % (name, said, result.stdout))
+        if git(path, "worktree", "list").count("\n") != 0:
+            failures.append("%s: the check left a worktree behind" % name)
+    for failure in failures:
+        print("FAILED: " + failure)
+    failed = len({f.split(":")[0] for f in failures})
+    print("release record: %d passed, %d failed" % (len(CASES) - failed, failed))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
