@@ -68,7 +68,18 @@ function(objdigest_wrap out text first next)
   set(${out} "${result}${line}\n" PARENT_SCOPE)
 endfunction()
 
-# objdigest_restore(VAR): VAR with the placeholders below turned back into what they hold.
+# objdigest_hide(VAR): VAR with the characters that CMake lists treat specially (a
+# backslash, a semicolon, brackets, which keep what follows them in one element) held
+# as placeholders, so that a text split at its line ends gives one element per line.
+macro(objdigest_hide var)
+  string(REPLACE "\\" "<objdigest-backslash>" ${var} "${${var}}")
+  string(REPLACE ";" "<objdigest-semicolon>" ${var} "${${var}}")
+  string(REPLACE "[" "<objdigest-open>" ${var} "${${var}}")
+  string(REPLACE "]" "<objdigest-close>" ${var} "${${var}}")
+endmacro()
+
+# objdigest_restore(VAR): VAR with the placeholders of objdigest_hide turned back into
+# what they hold.
 macro(objdigest_restore var)
   string(REPLACE "<objdigest-close>" "]" ${var} "${${var}}")
   string(REPLACE "<objdigest-open>" "[" ${var} "${${var}}")
@@ -78,12 +89,8 @@ endmacro()
 
 function(objdigest_debian_changelog input output contact)
   file(READ "${input}" text)
-  # One list element per line: the characters that CMake lists treat specially are
-  # held as placeholders until the text is written.
-  string(REPLACE "\\" "<objdigest-backslash>" text "${text}")
-  string(REPLACE ";" "<objdigest-semicolon>" text "${text}")
-  string(REPLACE "[" "<objdigest-open>" text "${text}")
-  string(REPLACE "]" "<objdigest-close>" text "${text}")
+  # One list element per line, held as placeholders until the text is written.
+  objdigest_hide(text)
   string(REPLACE "\n" ";" lines "${text}")
   set(open "<objdigest-open>")
   set(close "<objdigest-close>")

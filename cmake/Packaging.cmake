@@ -4,6 +4,7 @@
 # the directory, the umask, the user or the time of the build (SourceDateEpoch.cmake).
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Dep5Text.cmake)
 
 # The maintainers' address, in this one place: the Debian package's Maintainer field,
 # its copyright and changelog files, and the manual page. A packager changes it here,
@@ -69,21 +70,6 @@ function(objdigest_compiler_library_package out library)
                   OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   objdigest_owning_package(package "${path}")
   set(${out} "${package}" PARENT_SCOPE)
-endfunction()
-
-# objdigest_dep5_text(OUT FILE): FILE's text as the body of a field of a Debian
-# copyright file, each line led by a blank and each empty line a ".".
-function(objdigest_dep5_text out file)
-  file(STRINGS "${file}" lines)
-  set(text "")
-  foreach(line IN LISTS lines)
-    if(line STREQUAL "")
-      string(APPEND text " .\n")
-    else()
-      string(APPEND text " ${line}\n")
-    endif()
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
 set(OBJDIGEST_GCC_EXCEPTION_FILE ${PROJECT_SOURCE_DIR}/packaging/gcc-runtime-library-exception-3.1.txt)
@@ -171,8 +157,13 @@ else()
     list(APPEND gzipped changelog)
     # lintian takes two entries of one day for an entry whose date was not renewed;
     # CHANGELOG.md dates releases by the day, and SOURCE_DATE_EPOCH comes from the
-    # commit, not from this changelog.
-    file(READ packaging/debian/lintian-overrides overrides)
+    # commit, not from this changelog. The tag that lintian gives every static PIE is
+    # overridden in the static build alone: in a build against the shared runtimes the
+    # override would be unused.
+    set(overrides "")
+    if(OBJDIGEST_STATIC)
+      file(READ packaging/debian/lintian-overrides overrides)
+    endif()
     if(OBJDIGEST_DEBIAN_CHANGELOG_SAME_DAY)
       string(APPEND overrides
              "# The two newest releases in CHANGELOG.md are of one day, and so are their\n"
@@ -207,9 +198,11 @@ else()
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
             DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT objdigest_debian EXCLUDE_FROM_ALL
             PERMISSIONS ${OBJDIGEST_FILE_MODE})
-    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME objdigest
-            COMPONENT objdigest_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+    if(NOT overrides STREQUAL "")
+      install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME objdigest
+              COMPONENT objdigest_debian EXCLUDE_FROM_ALL PERMISSIONS ${OBJDIGEST_FILE_MODE})
+    endif()
   endif()
   set(inputs "")
   set(outputs "")

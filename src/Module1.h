@@ -22,7 +22,8 @@ inline constexpr std::string_view kArgumentDelimiter = "\" \"";
 // arguments, each non-empty and none holding kArgumentDelimiter, and the data file is
 // found. Any other failure is thrown, naming the file: std::system_error, or
 // std::runtime_error for a data file that is not an ordinary file, that became
-// shorter or changed while it was read, or for memory that ran out.
+// shorter or changed while it was read, for memory that ran out, or for a Windows
+// error that no errno value names.
 bool Main(std::vector<std::string> arguments);
 
 // The pieces of Main that the library calls as well, so that both give the same

@@ -69,6 +69,16 @@ bool OnProcfsOrSysfs(int fd) {
 #endif
 }
 
+// ClearNonblocking: the open file fd in blocking mode again; a failure is one to
+// `action` the file at path.
+void ClearNonblocking(int fd, std::string_view action, const std::string& path) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    throw FileFailure(error, action, path);
+  }
+}
+
 // Descriptor: an open file descriptor, closed when it goes out of scope (where a
 // close failure no longer matters).
 class Descriptor {
@@ -122,13 +132,15 @@ bool FindOrdinaryFile(const std::string& path) {
 }
 
 void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
-  // O_NONBLOCK: opening a FIFO, or a device that waits for a carrier, returns at once;
-  // on an ordinary file it changes nothing.
+  // O_NONBLOCK: opening a FIFO, or a device that waits for a carrier, returns at once.
+  // It is cleared right after the open, as on the result file: a FUSE or network file
+  // system may honour it on an ordinary file and give EAGAIN midway through the read.
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
     throw FileFailure(error, "cannot open", path);
   }
+  ClearNonblocking(file.get(), "cannot read", path);
   const struct stat before = StatusOf(file.get(), path);
   // Checked on what was opened, not on what the search found, which may since have
   // been replaced.
@@ -168,11 +180,7 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
     if (error == ENXIO) throw FileFailure("cannot create", path, "the FIFO has no reader");
     throw FileFailure(error, "cannot create", path);
   }
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    throw FileFailure(error, "cannot write", path);
-  }
+  ClearNonblocking(file.get(), "cannot write", path);
   WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     for (;;) {
       const ssize_t put = ::write(file.get(), data, count);

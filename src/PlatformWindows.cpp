@@ -36,7 +36,7 @@ constexpr DWORD kNotOrdinary =
 constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 
 // ErrnoOf: the errno value that names a system error code in a failure report, so
-// that reports read alike on every system.
+// that reports read alike on every system; 0 for a code that none names.
 int ErrnoOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
@@ -68,14 +68,22 @@ int ErrnoOf(DWORD code) {
     case ERROR_NOT_READY:
       return EAGAIN;
     default:
-      return EIO;
+      return 0;
   }
 }
 
-// LastFailure: the failure of action on path, from the calling thread's last error,
-// which the caller reads before anything else can change it.
-std::system_error LastFailure(DWORD code, std::string_view action, const std::string& path) {
-  return FileFailure(ErrnoOf(code), action, path);
+// SystemText: the system's own text for the error code, on one line and without its
+// final period, as UTF-8; empty when the system has none.
+std::string SystemText(DWORD code) {
+  std::array<wchar_t, 512> text{};
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+      nullptr, code, 0, text.data(), static_cast<DWORD>(text.size()), nullptr);
+  while (length > 0 && (text[length - 1] <= L' ' || text[length - 1] == L'.')) --length;
+  std::u16string units(text.begin(), text.begin() + length);
+  std::replace_if(
+      units.begin(), units.end(), [](char16_t unit) { return unit < u' '; }, u' ');
+  return Utf16ToUtf8(units);
 }
 
 std::wstring Wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
@@ -125,7 +133,7 @@ SizeAndTimes SizeAndTimesOf(HANDLE file, const std::string& path) {
   FILE_STANDARD_INFO standard{};
   if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
       !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
-    throw LastFailure(::GetLastError(), "cannot query the length of", path);
+    ThrowWindowsFileFailure(::GetLastError(), "cannot query the length of", path);
   }
   return {static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), basic.LastWriteTime.QuadPart,
           basic.ChangeTime.QuadPart};
@@ -223,6 +231,15 @@ class ReportOut {
 
 }  // namespace
 
+[[noreturn]] void ThrowWindowsFileFailure(unsigned long code, std::string_view action,
+                                          std::string_view path) {
+  const int error = ErrnoOf(code);
+  if (error != 0) throw FileFailure(error, action, path);
+  const std::string number = "Windows error " + std::to_string(code);
+  const std::string text = SystemText(code);
+  throw FileFailure(action, path, text.empty() ? number : text + " (" + number + ")");
+}
+
 void PrepareProcess() {
   // No dialog may wait for a person: not for a drive that is not ready while the
   // data file is searched for, nor for a crash.
@@ -278,7 +295,9 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   const Handle file(::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) throw LastFailure(::GetLastError(), "cannot open", path);
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    ThrowWindowsFileFailure(::GetLastError(), "cannot open", path);
+  }
   // Checked on what was opened, not on what the search found, which may since have
   // been replaced.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
@@ -293,7 +312,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.get(), chunk.get(), static_cast<DWORD>(kReadChunkBytes), &got, nullptr)) {
-      throw LastFailure(::GetLastError(), "cannot read", path);
+      ThrowWindowsFileFailure(::GetLastError(), "cannot read", path);
     }
     if (got == 0) break;
     total += got;
@@ -313,16 +332,18 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
-    throw LastFailure(::GetLastError(), "cannot create", path);
+    ThrowWindowsFileFailure(::GetLastError(), "cannot create", path);
   }
   WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     DWORD put = 0;
     if (!::WriteFile(file.get(), data, static_cast<DWORD>(count), &put, nullptr)) {
-      throw LastFailure(::GetLastError(), "cannot write", path);
+      ThrowWindowsFileFailure(::GetLastError(), "cannot write", path);
     }
     return std::size_t{put};
   });
-  if (!::CloseHandle(file.release())) throw LastFailure(::GetLastError(), "cannot write", path);
+  if (!::CloseHandle(file.release())) {
+    ThrowWindowsFileFailure(::GetLastError(), "cannot write", path);
+  }
 }
 
 void WriteStandardError(std::string_view text) noexcept {

@@ -188,6 +188,8 @@ TEST_F(EndToEnd, ReadmeExampleGivesItsKnownAnswer) {
 TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
   WriteFileBytes(Path("data.bin"), "data");
   fs::create_directory(Path("folder"));
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Path("zero"));
   const std::string data = Path("data.bin"), result = Path("result.txt");
   struct Case {
     const char* why;
@@ -205,6 +207,11 @@ TEST_F(EndToEnd, QuietReturnsTouchNothingAndPrintNothing) {
       {"missing data file", {"f", Path("missing.bin"), result}},
       {"data path is a directory", {"f", Path("folder"), result}},
       {"wildcard matching nothing", {"f", Path("nothing*"), result}},
+      // The search follows a link and finds no regular file behind these.
+      {"data path is a link to /dev/zero", {"f", Path("zero"), result}},
+      {"data path is a device", {"f", "/dev/zero", result}},
+      {"data path is a FIFO", {"f", Path("fifo"), result}},
+      {"wildcard matching only a FIFO and a link to /dev/zero", {"f", Path("*o"), result}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.why);

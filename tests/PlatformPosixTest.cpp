@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Module2.h"
@@ -113,6 +116,31 @@ TEST_F(FileExistsTest, RelativePatternsSearchTheWorkingDirectory) {
   EXPECT_TRUE(FileExists("alpha.*"));
   EXPECT_FALSE(FileExists("gamma.*"));
   fs::current_path(before);
+}
+
+// The data file is read in blocking mode: O_NONBLOCK, which the open needs so that a
+// FIFO or a device in the path's place cannot make it wait, is off again before the
+// first read, since a FUSE or network file system may honour it on an ordinary file.
+// The flags are those of the descriptor that /proc/self/fd shows open on the file
+// while its content is being taken.
+TEST(ReadOrdinaryFile, ReadsTheFileInBlockingMode) {
+  const fs::path dir = testsupport::FreshDirectory();
+  const fs::path data = fs::canonical(dir) / "data.bin";
+  testsupport::WriteFileBytes(data, "data");
+  std::vector<int> flags;
+  ReadOrdinaryFile(data.string(), [&](const std::uint8_t*, std::size_t) {
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (fs::read_symlink(entry.path(), error) == data) {
+        flags.push_back(::fcntl(std::stoi(entry.path().filename().string()), F_GETFL));
+      }
+    }
+  });
+  fs::remove_all(dir);
+  ASSERT_EQ(flags.size(), 1u) << "one descriptor open on the data file while it is read";
+  ASSERT_GE(flags[0], 0);
+  EXPECT_EQ(flags[0] & O_NONBLOCK, 0);
+  EXPECT_EQ(flags[0] & O_ACCMODE, O_RDONLY);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class Sha1BuildTest : public ::testing::TestWithParam<Sha1Build> {
     ASSERT_EQ(Sha1BuildRuns(GetParam()), expected)
         << "whether the " << Sha1BuildName(GetParam()) << " build runs here";
     if (!expected) {
-      GTEST_SKIP() << "this processor lacks the " << Sha1BuildName(GetParam()) << " build's features";
+      GTEST_SKIP() << "this processor lacks the " << Sha1BuildName(GetParam())
+                   << " build's features";
     }
   }
 };

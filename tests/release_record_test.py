@@ -12,9 +12,9 @@ import subprocess
 import sys
 
 SOURCE_DIR, WORK_DIR = sys.argv[1:3]
-ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_AUTHOR_NAME="Some One",
-           GIT_AUTHOR_EMAIL="some.one@example.org", GIT_COMMITTER_NAME="Some One",
-           GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
+ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL=os.devnull,
+           GIT_AUTHOR_NAME="Some One", GIT_AUTHOR_EMAIL="some.one@example.org",
+           GIT_COMMITTER_NAME="Some One", GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
 
 PRESETS = """{
   "version": 6,

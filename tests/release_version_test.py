@@ -18,9 +18,9 @@ import re
 
 CMAKE, SOURCE_DIR, WORK_DIR = sys.argv[1:4]
 SCRIPT = os.path.join(SOURCE_DIR, "cmake", "ReleaseVersion.cmake")
-ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_AUTHOR_NAME="Some One",
-           GIT_AUTHOR_EMAIL="some.one@example.org", GIT_COMMITTER_NAME="Some One",
-           GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
+ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL=os.devnull,
+           GIT_AUTHOR_NAME="Some One", GIT_AUTHOR_EMAIL="some.one@example.org",
+           GIT_COMMITTER_NAME="Some One", GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
 
 
 def git(directory, *args):

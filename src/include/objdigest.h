@@ -33,7 +33,9 @@
  * The system's part of a report ("Permission denied") is the C library's text for
  * the error; where the calling process has set a locale with translated messages, it
  * may come in that language, while the program, which sets no locale, reports it as
- * the C locale gives it.
+ * the C locale gives it. On Windows an error that no C library error names keeps the
+ * system's own message, in the system's language, and its code ("Pipe busy (Windows
+ * error 231)").
  *
  * Arguments: the field text is bytes (fields, fields_size), hashed as they are, NUL
  * bytes included; fields may be NULL when fields_size is 0. A NULL data path counts as

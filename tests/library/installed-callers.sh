@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs the build, builds callers against the installed tree as other projects
-# would (find_package for C, C++ and the static archive, pkg-config for C) and holds
-# them, with the Python one, against libcrypto and the program (check_table.py).
+# would (find_package for C, C++ and the static archive; pkg-config for C, shared and
+# static) and holds them, with the Python one, against libcrypto and the program
+# (check_table.py).
 # usage: installed-callers.sh BUILD SOURCE WORK CC CXX VERSION WANTED-VERSION
 set -eu
 build=$1 source=$2 work=$3 cc=$4 cxx=$5 version=$6 wanted=$7
@@ -25,11 +26,18 @@ export PKG_CONFIG_PATH
 "$cc" -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags objdigest) \
   "$source/tests/library/installed/table.c" -o "$work/table_pkg_config" \
   $(pkg-config --libs objdigest) >>"$log" 2>&1
+# The archive through pkg-config's static flags, which name the C++ runtime it needs.
+# shellcheck disable=SC2046
+"$cc" -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags objdigest) \
+  "$source/tests/library/installed/table.c" -o "$work/table_pkg_config_static" \
+  "$libdir/libobjdigest.a" $(pkg-config --static --libs objdigest | sed 's/-lobjdigest//') \
+  >>"$log" 2>&1
 python3 "$source/tests/library/check_table.py" "$installed/bin/objdigest" \
   "$libdir/libobjdigest.so.1" "$version" "$work" "$source/examples/picture.txt" -- \
   "c-find-package=$work/callers/table_c" \
   "c-static-archive=$work/callers/table_c_static" \
   "cpp-header=$work/callers/table_cpp" \
   "c-pkg-config=LD_LIBRARY_PATH='$libdir' '$work/table_pkg_config'" \
+  "c-pkg-config-static=$work/table_pkg_config_static" \
   "example-c=$work/callers/example_c" \
   "example-cpp=$work/callers/example_cpp"

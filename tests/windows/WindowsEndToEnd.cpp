@@ -26,6 +26,7 @@
 
 #include "AnsiCommandLine.h"
 #include "ByteString.h"
+#include "CommandLine.h"
 #include "Platform.h"
 #include "TestSupport.h"
 
@@ -366,6 +367,27 @@ void TestFailures(const std::string& exe) {
     ExpectEqual(run.err, c.report, "report for " + c.why);
     Expect(!Exists("result.txt"), "no result file for " + c.why);
   }
+
+  // An error that no errno value names keeps the system's text and its number: a
+  // result path naming a pipe whose one instance is taken (ERROR_PIPE_BUSY).
+  const std::string pipe =
+      "\\\\.\\pipe\\objdigest-tests-busy-" + std::to_string(::GetCurrentProcessId());
+  const HANDLE server = ::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1,
+                                           4096, 4096, 0, nullptr);
+  const HANDLE client = ::CreateFileA(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  Expect(server != INVALID_HANDLE_VALUE && client != INVALID_HANDLE_VALUE,
+         "cannot take the one instance of " + pipe);
+  const Outcome busy = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", pipe));
+  if (client != INVALID_HANDLE_VALUE) ::CloseHandle(client);
+  if (server != INVALID_HANDLE_VALUE) ::CloseHandle(server);
+  const std::string start = "objdigest: cannot create '\\\\\\\\.\\\\pipe\\\\objdigest-tests-busy-" +
+                            std::to_string(::GetCurrentProcessId()) + "': ";
+  const std::string end = " (Windows error 231)\r\n";
+  ExpectEqual(busy.status, kFailure, "status for a busy pipe");
+  Expect(busy.err.size() > start.size() + end.size() && busy.err.rfind(start, 0) == 0 &&
+             busy.err.ends_with(end) && busy.err.find('\n') == busy.err.size() - 1,
+         "the system's text and the number of ERROR_PIPE_BUSY: [" + busy.err + "]");
 }
 
 std::wstring QuotedWide(const std::wstring& fields, const std::wstring& data,
@@ -762,6 +784,18 @@ void TestWideCommandLine(const std::string& exe) {
   run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"a\uFF02 \uFF02b", L"data.bin", L"o.txt"));
   ExpectEqual(run.status, kQuiet, "status for a field whose ANSI form holds \" \"");
   ExpectEqual(ReadFileBytes("o.txt"), std::string("old result"), "old result kept");
+  // A quotation mark and a blank at the field's end meet the quotation mark of the
+  // delimiter after it only in the ANSI line: the field's own conversion, a" , holds no
+  // " ", and is hashed.
+  for (const std::wstring blank : {L" ", L"\u3000"}) {
+    ::DeleteFileA("o.txt");
+    run =
+        LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"a\uFF02" + blank, L"data.bin", L"o.txt"));
+    ExpectEqual(run.status, kWritten,
+                "status for a field ending in U+FF02 and " + Printable(blank));
+    ExpectEqual(ReadFileBytes("o.txt"), testsupport::ExpectedResult("a\" ", BytesOf(kHelloData)),
+                "the field a\" hashed for U+FF02 and " + Printable(blank));
+  }
 
   // The system's conversion of the whole wide command line is the ANSI command line,
   // best-fit and unmappable characters included: the field's conversion is the one the
@@ -803,16 +837,31 @@ int EchoCommandLines() {
   return 0;
 }
 
+// IsDoubleByte: whether the code page holds c as two bytes.
+bool IsDoubleByte(wchar_t c) {
+  char ansi[8];
+  return ::WideCharToMultiByte(CP_ACP, 0, &c, 1, ansi, 8, nullptr, nullptr) == 2;
+}
+
 // The invariant of the wide split: a command line whose characters all exist in the
 // ANSI code page (no best-fit) has the outcome and the result bytes that the ANSI
-// rule, the 8-bit split of GetCommandLineA() after the program name, gives it. The
-// cases are random from a fixed seed, and a failure names the seed and the case.
+// rule, the 8-bit split of GetCommandLineA() after the program name, gives it, but
+// for one proviso in a double-byte code page: the ANSI rule cuts bytes, so where the
+// first or the last character is one of two bytes, the wide rule, which cuts it
+// whole, decides. The cases are random from a fixed seed, and a failure names the
+// seed and the case. Code page 932 has characters of its own: among them 表, ソ and
+// 能, whose second byte is 0x5C (\), and U+3000, which is no blank.
 void TestSplitInvariant(const std::string& exe) {
   constexpr std::uint32_t kSeed = 20261222;
   constexpr int kCases = 300;
+  const bool cp932 = ::GetACP() == 932;
+  // Three characters beyond ASCII for the names.
+  const wchar_t e1 = cp932 ? L'\u8868' : L'\u00E9', e2 = cp932 ? L'\u30BD' : L'\u00FC',
+                e3 = cp932 ? L'\u80FD' : L'\u20AC';
   // Characters that the code page holds exactly, the ones that the cut and split look
   // at among them.
-  const std::wstring alphabet = L"ab.\\ \t\"\"\u00E9\u00FC\u20AC\u00FF\u00A0";
+  const std::wstring alphabet =
+      std::wstring(L"ab.\\ \t\"\"") + e1 + e2 + e3 + (cp932 ? L"\uFF71\u3000" : L"\u00FF\u00A0");
   for (const wchar_t c : alphabet) {
     BOOL inexact = FALSE;
     char ansi[8];
@@ -822,14 +871,22 @@ void TestSplitInvariant(const std::string& exe) {
                WideOf(std::string(ansi, static_cast<std::size_t>(bytes))) == std::wstring(1, c),
            "not a character of the code page: " + Printable(std::wstring(1, c)));
   }
+  const std::wstring e1Data = std::wstring(L"d") + e1 + L".bin",
+                     e2Data = std::wstring(L"d ") + e2 + L".bin";
   const std::vector<std::wstring> programs = {
-      L"objdigest.exe", L"\"C:\\dir \u00E9\\objdigest.exe\"", L"C:\\a\"b c\"\\objdigest.exe",
-      L"\"x\"", L"o\u00E9\u00A0.exe"};
-  const std::vector<std::wstring> dataNames = {L"d.bin",       L"d\u00E9.bin", L"d \u00FC.bin",
-                                               L"missing.bin", L"dir",         L"d.bin "};
-  const std::vector<std::wstring> resultNames = {L"r.txt",      L"r\u00E9.txt", L"r \u00FC.txt",
-                                                 L"\u20AC.txt", L"d.bin",       L"dir"};
+      L"objdigest.exe", std::wstring(L"\"C:\\dir ") + e1 + L"\\objdigest.exe\"",
+      L"C:\\a\"b c\"\\objdigest.exe", L"\"x\"",
+      std::wstring(L"o") + e1 + alphabet.back() + L".exe"};
+  const std::vector<std::wstring> dataNames = {L"d.bin",       e1Data, e2Data,
+                                               L"missing.bin", L"dir", L"d.bin "};
+  const std::vector<std::wstring> resultNames = {L"r.txt",
+                                                 std::wstring(L"r") + e1 + L".txt",
+                                                 std::wstring(L"r ") + e2 + L".txt",
+                                                 e3 + std::wstring(L".txt"),
+                                                 L"d.bin",
+                                                 L"dir"};
   int outcomes[3] = {0, 0, 0};
+  int provisos = 0;
   std::mt19937 generator(kSeed);
   const auto pick = [&](std::size_t count) {
     return static_cast<std::size_t>(generator() % count);
@@ -852,7 +909,7 @@ void TestSplitInvariant(const std::string& exe) {
           args += L' ';
           break;
         case 1:
-          args += L'\u00E9';
+          args += e1;
           break;
         case 2:
           args.pop_back();
@@ -877,18 +934,31 @@ void TestSplitInvariant(const std::string& exe) {
     ::CreateDirectoryA(folder.c_str(), nullptr);
     ::SetCurrentDirectoryA(folder.c_str());
     WriteFileBytesWide(L"d.bin", kHelloData);
-    WriteFileBytesWide(L"d\u00E9.bin", kBinaryData);
-    WriteFileBytesWide(L"d \u00FC.bin", kBothData);
+    WriteFileBytesWide(e1Data, kBinaryData);
+    WriteFileBytesWide(e2Data, kBothData);
     ::CreateDirectoryA("dir", nullptr);
 
     // What the ANSI rule makes of it, with the tool's own cut and split and the
-    // system's own search, open and create.
+    // system's own search, open and create; under the proviso, the wide rule, its
+    // pieces in the code page.
+    const std::u16string wideText = TextAfterProgramName(
+        std::u16string_view(reinterpret_cast<const char16_t*>(line.c_str()), line.size()));
+    const bool proviso =
+        !wideText.empty() && (IsDoubleByte(static_cast<wchar_t>(wideText.front())) ||
+                              IsDoubleByte(static_cast<wchar_t>(wideText.back())));
+    provisos += proviso;
     DWORD status = kQuiet;
     std::string expectedResult;
     std::wstring resultPath;
     try {
-      const std::vector<std::string> pieces =
-          testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
+      std::vector<std::string> pieces;
+      if (proviso) {
+        for (const std::u16string& piece : SplitArgumentText(wideText)) {
+          pieces.push_back(AnsiOf(std::wstring(piece.begin(), piece.end())));
+        }
+      } else {
+        pieces = testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
+      }
       const bool usable =
           pieces.size() == 3 && std::all_of(pieces.begin(), pieces.end(), [](const std::string& p) {
             return !p.empty() && p.find("\" \"") == std::string::npos;
@@ -943,9 +1013,80 @@ void TestSplitInvariant(const std::string& exe) {
     ::SetCurrentDirectoryA("..");
     if (failed > 0) return;  // the first failing case is the one to look at
   }
-  std::printf("%d cases from seed %lu: %d written, %d quiet returns, %d failures\n", kCases,
-              static_cast<unsigned long>(kSeed), outcomes[kWritten], outcomes[kQuiet],
-              outcomes[kFailure]);
+  // In code page 1252 no character has two bytes; in 932 the cases must reach the
+  // proviso.
+  Expect(cp932 ? provisos > 0 : provisos == 0,
+         "cases under the proviso: " + std::to_string(provisos));
+  std::printf(
+      "%d cases from seed %lu in code page %u: %d written, %d quiet returns, %d failures, "
+      "%d decided by the wide rule's cut\n",
+      kCases, static_cast<unsigned long>(kSeed), ::GetACP(), outcomes[kWritten], outcomes[kQuiet],
+      outcomes[kFailure], provisos);
+}
+
+// Code page 932, a double-byte one: 表, ソ and 能 are 0x95 0x5C, 0x83 0x5C and 0x94 0x5C,
+// their second byte that of \. The field is hashed as those bytes, and names holding
+// them are names, never a folder's end. Where the first or the last character is one
+// of two bytes, the wide rule, which cuts it whole, decides, and not the ANSI rule,
+// which would cut one byte of it. A report is in the code page, its trail bytes as
+// they are: it parses only once decoded.
+void TestCp932(const std::string& exe) {
+  WriteFileBytes("data.bin", kHelloData);
+  const std::wstring field = L"Creator=\"\u8868\u30BD\u80FD\"";
+  const std::string fieldBytes = "Creator=\"\x95\x5C\x83\x5C\x94\x5C\"";
+  ExpectEqual(AnsiOf(field), fieldBytes, "the field in code page 932");
+  const std::string expected = testsupport::ExpectedResult(fieldBytes, BytesOf(kHelloData));
+  Outcome run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(field, L"data.bin", L"o.txt"));
+  ExpectEqual(run.status, kWritten, "status for a field of double-byte characters");
+  ExpectEqual(ReadFileBytes("o.txt"), expected, "a field hashed as its code page 932 bytes");
+  run = Launch(exe, "objdigest.exe " + Quoted(fieldBytes, "data.bin", "a.txt"));
+  ExpectEqual(run.status, kWritten, "status for the field's bytes through the ANSI line");
+  ExpectEqual(ReadFileBytes("a.txt"), expected, "the same result through the ANSI line");
+
+  // Names whose second bytes are 0x5C.
+  WriteFileBytesWide(L"\u8868.bin", kBothData);
+  run = Launch(exe, "objdigest.exe " + Quoted("f", "\x95\x5C.bin", "\x83\x5C.txt"));
+  ExpectEqual(run.status, kWritten, "status for names of double-byte characters");
+  ExpectEqual(ReadFileBytesWide(L"\u30BD.txt"), kBothResult, "result under a name holding 0x5C");
+
+  // The last and the first character cut whole.
+  struct Case {
+    std::string why;
+    std::wstring text;
+    std::string ansiRulePiece;  // what the ANSI rule would make of the piece that differs
+  };
+  const std::vector<Case> cases = {
+      {"a last character of two bytes", L"\"f\" \"data.bin\" \"o\u8868", "o\x95"},
+      {"a first character of two bytes", L"\u8868f\" \"data.bin\" \"o\"", "\\f"},
+  };
+  for (const Case& c : cases) {
+    const std::string ansi = AnsiOf(L"objdigest.exe " + c.text);
+    const std::vector<std::string> ansiPieces =
+        testsupport::SplitAnsiArgumentText(testsupport::AnsiTextAfterProgramName(ansi));
+    Expect(ansiPieces.size() == 3 &&
+               (ansiPieces[0] == c.ansiRulePiece || ansiPieces[2] == c.ansiRulePiece),
+           "the ANSI rule cuts one byte of " + c.why);
+    for (const bool wide : {true, false}) {
+      ::DeleteFileA("o");
+      const std::vector<std::wstring> before = NamesHere();
+      run = wide ? LaunchWide(exe, L"objdigest.exe " + c.text) : Launch(exe, ansi);
+      const std::string what = c.why + (wide ? ", wide" : ", ANSI");
+      ExpectEqual(run.status, kWritten, "status for " + what);
+      ExpectEqual(ReadFileBytes("o"), kHelloF, "result file o for " + what);
+      std::vector<std::wstring> after = before;
+      after.push_back(L"o 60");
+      std::sort(after.begin(), after.end());
+      Expect(NamesHere() == after, "no other file for " + what);
+    }
+  }
+
+  // A report names the path in the code page: 表 after \\ reads 0x95 0x5C.
+  run = LaunchWide(exe, L"objdigest.exe " + QuotedWide(L"f", L"data.bin", L"nodir\\\u8868.txt"));
+  ExpectEqual(run.status, kFailure, "status for a missing folder");
+  ExpectEqual(run.err,
+              std::string("objdigest: cannot create 'nodir\\\\\x95\x5C.txt': No such file or "
+                          "directory\r\n"),
+              "a report in code page 932");
 }
 
 // A data file larger than the 32-bit program's address space, read in chunks to its
@@ -1037,7 +1178,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string exe = WindowsPath(argv[1]);
-  const std::string group = argv[2];
+  std::string group = argv[2];
+  // A group named cp932-GROUP runs GROUP in code page 932, which its locale must give.
+  if (group.rfind("cp932", 0) == 0) {
+    if (::GetACP() != 932) {
+      std::printf("%s: the ANSI code page is %u, not 932\n", group.c_str(), ::GetACP());
+      return 2;
+    }
+    if (group.rfind("cp932-", 0) == 0) group = group.substr(6);
+  }
   if (!EnterFreshDirectory(group)) {
     std::printf("cannot make a working directory\n");
     return 2;
@@ -1060,6 +1209,8 @@ int main(int argc, char** argv) {
     TestUnicode(exe);
   } else if (group == "wide-command-line") {
     TestWideCommandLine(exe);
+  } else if (group == "cp932") {
+    TestCp932(exe);
   } else if (group == "split-invariant") {
     TestSplitInvariant(exe);
   } else if (group == "large") {
@@ -1070,6 +1221,6 @@ int main(int argc, char** argv) {
     std::printf("unknown group %s\n", group.c_str());
     return 2;
   }
-  std::printf("%s: %d passed, %d failed\n", group.c_str(), passed, failed);
+  std::printf("%s: %d passed, %d failed\n", argv[2], passed, failed);
   return failed == 0 ? 0 : 1;
 }
