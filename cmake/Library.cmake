@@ -39,7 +39,9 @@ function(objdigest_add_library target type)
            $<BUILD_INTERFACE:${OBJDIGEST_GENERATED_INCLUDE}>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_features(${target} PRIVATE cxx_std_20)
+  # objdigest.hpp needs C++17 (std::string_view, std::filesystem) of its users, whose
+  # compiler may default to less: clang++ 14 compiles C++14.
+  target_compile_features(${target} PRIVATE cxx_std_20 INTERFACE cxx_std_17)
   target_compile_definitions(${target} PRIVATE OBJDIGEST_BUILDING
                              OBJDIGEST_VERSION_TEXT="${OBJDIGEST_FULL_VERSION}")
   target_compile_options(${target} PRIVATE ${OBJDIGEST_WARNINGS})

@@ -94,15 +94,20 @@ std::int32_t FromBinaryDigits(const std::string& digits) {
 
 void SplitInto6BitGroups(const std::string& d1, const std::string& d2, const std::string& d3,
                          std::string& g1, std::string& g2, std::string& g3, std::string& g4) {
+  // The last eight characters of "0000000" followed by the text, built in place; the
+  // groups are assigned from them without a text in between.
   const auto pad = [](const std::string& digits) {
-    const std::string padded = std::string(kByteDigits - 1, '0') + digits;
-    return padded.substr(padded.size() - kByteDigits);
+    std::string padded(kByteDigits - 1, '0');
+    padded += digits;
+    if (padded.size() < kByteDigits) throw std::out_of_range("an empty binary-digit text");
+    padded.erase(0, padded.size() - kByteDigits);
+    return padded;
   };
   const std::string p1 = pad(d1), p2 = pad(d2), p3 = pad(d3);
-  g1 = p1.substr(0, 6);
-  g2 = p1.substr(6, 2) + p2.substr(0, 4);
-  g3 = p2.substr(4, 4) + p3.substr(0, 2);
-  g4 = p3.substr(2, 6);
+  g1.assign(p1, 0, 6);
+  g2.assign(p1, 6, 2).append(p2, 0, 4);
+  g3.assign(p2, 4, 4).append(p3, 0, 2);
+  g4.assign(p3, 2, 6);
 }
 
 std::string Base64Encode(const ByteString& data, int width) {

@@ -21,6 +21,13 @@ namespace objdigest {
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;
+
+// HexTextValue: hexadecimal text, either case, read as a number.
+double HexTextValue(std::string_view text) {
+  double value = 0.0;
+  for (const char c : text) value = value * 16.0 + HexDigitValue(c);
+  return value;
+}
 constexpr std::size_t kLengthBytes = 8;  // the message length in bits, big-endian
 constexpr std::size_t kScheduleWords = kSha1ScheduleWords;
 constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
@@ -123,12 +130,16 @@ void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingV
 Sha1Digest Sha1Begin(Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
   // The constants are kept as the texts FIPS 180-4 prints and converted for every
-  // message.
+  // message, each as HexToWord converts it but with the build's own NumberToWord,
+  // which equals NumberToWord for every double and takes a few vector instructions
+  // where the portable one takes eight floors.
+  const auto word = [build](std::string_view text) {
+    return NumberToWordWith(HexTextValue(text), build);
+  };
   return Sha1Digest{
       build,
-      {HexToWord("67452301"), HexToWord("EFCDAB89"), HexToWord("98BADCFE"), HexToWord("10325476"),
-       HexToWord("C3D2E1F0")},
-      {HexToWord("5A827999"), HexToWord("6ED9EBA1"), HexToWord("8F1BBCDC"), HexToWord("CA62C1D6")},
+      {word("67452301"), word("EFCDAB89"), word("98BADCFE"), word("10325476"), word("C3D2E1F0")},
+      {word("5A827999"), word("6ED9EBA1"), word("8F1BBCDC"), word("CA62C1D6")},
       {},
       0,
       0};
@@ -185,11 +196,14 @@ std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
   return Sha1Finish(digest);
 }
 
-Word32 HexToWord(std::string_view text) {
-  double value = 0.0;
-  for (const char c : text) value = value * 16.0 + HexDigitValue(c);
-  return NumberToWord(value);
+Sha1RotationPowers PowersOfSha1Rotations() {
+  const auto powers = [](std::int16_t n) {
+    return Sha1RotationPower{std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
+  };
+  return {powers(kSha1ScheduleRotation), powers(kSha1RoundRotationA), powers(kSha1RoundRotationB)};
 }
+
+Word32 HexToWord(std::string_view text) { return NumberToWord(HexTextValue(text)); }
 
 std::string WordToHex(const Word32& x) {
   std::string hex;

@@ -87,24 +87,42 @@ Word32 NumberToWordWith(double p, Sha1Build build);
 void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
                         Word32* out);
 
+// Sha1RotationPower: the powers of two of WordRotateLeft(x, n), 2^n for the high part
+// and 1 / 2^(32 - n) for the low part; Sha1RotationPowers: those of the compression's
+// rotations by 1 (the schedule's), 5 and 30.
+struct Sha1RotationPower {
+  double high, low;
+};
+struct Sha1RotationPowers {
+  Sha1RotationPower schedule, byA, byB;
+};
+
+// PowersOfSha1Rotations: those powers from the general power operation, as
+// WordRotateLeft takes them. A lane build takes them once for every call of its
+// compression, from this function out of its sight (Module4.cpp), so that a compiler
+// that may not fold pow (clang does not under -fno-unsafe-math-optimizations) calls it
+// here, six times, instead of twice for every rotation of every round.
+Sha1RotationPowers PowersOfSha1Rotations();
+
 // RotateWordsWith: WordRotateLeftWith for a lane build whose operations are the
-// static members of Lanes, as its compression calls them: FromBytes, RotateLeft(x, 1)
-// for the schedule, RotateBy5And30(x, by5, by30) for the round, Check (which throws
-// for lanes that are no byte values) and ToWord. Each rotation count is a constant
-// where it is used, as in the compression. The caller is compiled for the build's
-// instruction set and inlines this.
+// static members of Lanes, as its compression calls them: FromBytes,
+// RotationsFor(powers) once, RotateLeft(x, r.schedule) for the schedule,
+// RotateBy5And30(x, by5, by30, r) for the round, Check (which throws for lanes that
+// are no byte values) and ToWord. The caller is compiled for the build's instruction
+// set and inlines this.
 template <class Lanes>
 OBJDIGEST_INLINE void RotateWordsWith(const Word32* words, std::size_t count, std::int16_t n,
                                       Word32* out) {
+  const auto r = Lanes::RotationsFor(PowersOfSha1Rotations());
   for (std::size_t i = 0; i < count; ++i) {
     const auto x = Lanes::FromBytes(words[i].data());
     if (n == kSha1ScheduleRotation) {
-      const auto rotated = Lanes::RotateLeft(x, kSha1ScheduleRotation);
+      const auto rotated = Lanes::RotateLeft(x, r.schedule);
       Lanes::Check(rotated);
       out[i] = Lanes::ToWord(rotated);
     } else {
       auto by5 = x, by30 = x;
-      Lanes::RotateBy5And30(x, by5, by30);
+      Lanes::RotateBy5And30(x, by5, by30, r);
       const auto rotated = n == kSha1RoundRotationA ? by5 : by30;
       Lanes::Check(rotated);
       out[i] = Lanes::ToWord(rotated);

@@ -65,20 +65,30 @@ inline __m128d FloorSse2(__m128d x) {
   return _mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, r));
 }
 
-// ByteLanesInPairs: the lane form in two-lane vectors, bytes 0 and 1 in one and 2 and 3
-// in the other, with Floor for the rounding toward minus infinity, for p * scale
-// with p in both lanes of `spread`.
+// PairFactors: the lane form's factors for p * scale in two-lane vectors, bytes 0 and
+// 1 in one and 2 and 3 in the other: kInner and kOuter times scale, exact for a power
+// of two.
+struct PairFactors {
+  __m128d inner01, inner23, outer01, outer23;
+};
+inline PairFactors PairFactorsFor(double scale) {
+  const __m128d scaled = _mm_set1_pd(scale);
+  return {_mm_mul_pd(scaled, _mm_loadu_pd(kInner.data())),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data() + 2)),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data())),
+          _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data() + 2))};
+}
+
+// ByteLanesInPairs: the lane form in two-lane vectors, with Floor for the rounding
+// toward minus infinity, for p * scale with p in both lanes of `spread` and the
+// factors of scale.
 template <auto Floor>
-OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, double scale) {
-  const __m128d scaled = _mm_set1_pd(scale), weight = _mm_set1_pd(256.0);
-  const __m128d inner01 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data()));
-  const __m128d inner23 = _mm_mul_pd(scaled, _mm_loadu_pd(kInner.data() + 2));
-  const __m128d outer01 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data()));
-  const __m128d outer23 = _mm_mul_pd(scaled, _mm_loadu_pd(kOuter.data() + 2));
-  const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, inner01),
-                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer01))));
-  const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, inner23),
-                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, outer23))));
+OBJDIGEST_INLINE __m128i ByteLanesInPairs(__m128d spread, const PairFactors& f) {
+  const __m128d weight = _mm_set1_pd(256.0);
+  const __m128d byte01 = _mm_sub_pd(_mm_mul_pd(spread, f.inner01),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, f.outer01))));
+  const __m128d byte23 = _mm_sub_pd(_mm_mul_pd(spread, f.inner23),
+                                    _mm_mul_pd(weight, Floor(_mm_mul_pd(spread, f.outer23))));
   return _mm_unpacklo_epi64(_mm_cvttpd_epi32(byte01), _mm_cvttpd_epi32(byte23));
 }
 
@@ -152,23 +162,41 @@ OBJDIGEST_INLINE WordLanes LanesRoundFunction(WordLanes b, WordLanes c, WordLane
   }
 }
 
-// LanesAdd: WordAdd. Each lane takes x.bi + y.bi; then each pass keeps every lane's
-// sum modulo 256 and adds its carry, bit 8, to the lane of the next more significant
-// byte (Carries: byte 3 to 2, 2 to 1, 1 to 0; the carry out of byte 0 is dropped),
-// so that a carry crosses one byte per pass. The passes go on while a carry is still
-// on its way, in byte 1 or 2 (Pending); byte 3 takes no carry, and byte 0's is
-// dropped by the final modulo. Most sums need one pass.
-// Invariant: before and after every pass, each lane is below 512 and the lanes,
-// weighed 2^24, 2^16, 2^8 and 1, sum to x + y modulo 2^32, so that once bytes 1 to 3
-// are below 256 the lanes modulo 256 are WordAdd(x, y)'s bytes.
+// LanesNormalise: the word whose bytes, weighed 2^24, 2^16, 2^8 and 1, sum to the
+// lanes of `sum` so weighed, modulo 2^32, for lanes below 1,024. Each pass keeps
+// every lane's sum modulo 256 and adds its carry, bits 8 and up, to the lane of the
+// next more significant byte (Carries: byte 3 to 2, 2 to 1, 1 to 0; the carry out of
+// byte 0 is dropped), so that a carry crosses one byte per pass. The passes go on
+// while a carry is still on its way, in byte 1 or 2 (Pending); byte 3 takes no carry,
+// and byte 0's is dropped by the final modulo. Most sums need one pass.
+// Invariant: after every pass each lane is below 512 (a byte plus a carry of at most
+// 3 from a lane below 1,024, or of 1 from a lane below 512), so that only bit 8 can
+// hold a carry still on its way, and the lanes so weighed keep their sum modulo 2^32;
+// once bytes 1 to 3 are below 256, the lanes modulo 256 are the word's bytes.
 template <auto Carries, auto Pending>
-OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+OBJDIGEST_INLINE WordLanes LanesNormalise(__m128i sum) {
   const __m128i byteMask = _mm_set1_epi32(0xFF);
-  __m128i sum = _mm_add_epi32(x, y);
   do {
     sum = _mm_add_epi32(_mm_and_si128(sum, byteMask), Carries(sum));
   } while (Pending(sum));
   return _mm_and_si128(sum, byteMask);
+}
+// LanesAdd: WordAdd, each lane taking x.bi + y.bi, below 512.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAdd(WordLanes x, WordLanes y) {
+  return LanesNormalise<Carries, Pending>(_mm_add_epi32(x, y));
+}
+
+// LanesAddFour: WordAdd(WordAdd(WordAdd(w, x), y), z), the four words' lanes summed
+// first and normalised once. Each lane of the sum is at most 4 * 255 = 1,020, below
+// 1,024, so its carry (bits 8 and 9) is at most 3, which either carry step passes on
+// whole (SSE2's shift takes every bit from 8 up, SSSE3's shuffle bits 8 to 15), and
+// after the first pass every lane is at most 255 + 3 = 258: every step is exact, and
+// the lanes so weighed sum to the four words modulo 2^32.
+template <auto Carries, auto Pending>
+OBJDIGEST_INLINE WordLanes LanesAddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+  // w last: the round's function, the one term that waits for the round before.
+  return LanesNormalise<Carries, Pending>(_mm_add_epi32(w, _mm_add_epi32(_mm_add_epi32(x, y), z)));
 }
 
 // PendingCarryBits: bit 8 of bytes 1 and 2, where a carry still on its way shows.
@@ -221,55 +249,93 @@ OBJDIGEST_AVX2 inline __m256d SpreadNumberAvx2(WordLanes x) {
   return _mm256_add_pd(pairs, _mm256_permute2f128_pd(pairs, pairs, 1));
 }
 
-// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`.
-inline __m128i SpreadByteLanesSse2(const __m128d& spread, double scale) {
-  return ByteLanesInPairs<FloorSse2>(spread, scale);
+// SpreadByteLanes: the lane form for p * scale with p in every lane of `spread`, from
+// the factors of scale.
+inline __m128i SpreadByteLanesSse2(const __m128d& spread, const PairFactors& f) {
+  return ByteLanesInPairs<FloorSse2>(spread, f);
 }
-OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, double scale) {
-  return ByteLanesInPairs<FloorSse41>(spread, scale);
+OBJDIGEST_SSE41 inline __m128i SpreadByteLanesSse41(const __m128d& spread, const PairFactors& f) {
+  return ByteLanesInPairs<FloorSse41>(spread, f);
+}
+// QuadFactors: the factors in four-lane vectors, bytes 0 to 3 in one.
+struct QuadFactors {
+  __m256d inner, outer;
+};
+OBJDIGEST_AVX2 inline QuadFactors QuadFactorsFor(double scale) {
+  const __m256d scaled = _mm256_set1_pd(scale);
+  return {_mm256_mul_pd(scaled, _mm256_loadu_pd(kInner.data())),
+          _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter.data()))};
 }
 // In one four-lane vector. The fused multiply-add only joins an exact product (an
 // integer times 256) to the subtraction, so it rounds exactly as the separate
 // operations do.
-OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, double scale) {
-  const __m256d scaled = _mm256_set1_pd(scale);
-  const __m256d inner = _mm256_mul_pd(scaled, _mm256_loadu_pd(kInner.data()));
-  const __m256d outer = _mm256_mul_pd(scaled, _mm256_loadu_pd(kOuter.data()));
-  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, outer)),
-                                              _mm256_set1_pd(256.0), _mm256_mul_pd(spread, inner)));
+OBJDIGEST_AVX2 inline __m128i SpreadByteLanesAvx2(const __m256d& spread, const QuadFactors& f) {
+  return _mm256_cvttpd_epi32(_mm256_fnmadd_pd(_mm256_floor_pd(_mm256_mul_pd(spread, f.outer)),
+                                              _mm256_set1_pd(256.0),
+                                              _mm256_mul_pd(spread, f.inner)));
+}
+
+// Rotation: the lane form's factors of a rotation's two powers.
+template <class Factors>
+struct Rotation {
+  Factors high, low;
+};
+template <auto FactorsFor>
+OBJDIGEST_INLINE auto RotationFor(const Sha1RotationPower& powers) {
+  return Rotation<decltype(FactorsFor(1.0))>{FactorsFor(powers.high), FactorsFor(powers.low)};
 }
 
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as a SpreadNumber
-// gives it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be
-// checked with the round's other rotations.
-template <auto SpreadByteLanes, class Spread>
-OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, std::int16_t n) {
-  return LanesOr(SpreadByteLanes(spread, std::pow(2.0, n)),
-                 SpreadByteLanes(spread, 1.0 / std::pow(2.0, kWordBits - n)));
+// gives it, from the Rotation of n: the lanes of U * 2^n and of U / 2^(32 - n), ORed
+// byte by byte, to be checked with the round's other rotations.
+template <auto SpreadByteLanes, class Spread, class Factors>
+OBJDIGEST_INLINE WordLanes SpreadRotateLeft(const Spread& spread, const Rotation<Factors>& r) {
+  return LanesOr(SpreadByteLanes(spread, r.high), SpreadByteLanes(spread, r.low));
 }
 
-// The builds, each as its word operations in lanes: Add, FromBytes, Check (which
-// throws for lanes that are no byte values), ToWord, RotateLeft(x, n), and
-// RotateBy5And30(x, by5, by30), which gives WordRotateLeft(x, 5) and
-// WordRotateLeft(x, 30) from one U. Each build spells out its rotations with its own
-// instruction set, so that its double vectors never pass through a function compiled
-// without it. A policy type reads better here than free function templates: the
-// target attribute goes on each function, and one struct hands the compression a
-// build's operations, each with its attribute, as one template argument.
+// Rotations: the factors of the compression's three rotations.
+template <class Factors>
+struct Rotations {
+  Rotation<Factors> schedule, byA, byB;
+};
+template <auto FactorsFor>
+OBJDIGEST_INLINE auto RotationsFor(const Sha1RotationPowers& powers) {
+  return Rotations<decltype(FactorsFor(1.0))>{RotationFor<FactorsFor>(powers.schedule),
+                                              RotationFor<FactorsFor>(powers.byA),
+                                              RotationFor<FactorsFor>(powers.byB)};
+}
+
+// The builds, each as its word operations in lanes: Add, AddFour, FromBytes, Check
+// (which throws for lanes that are no byte values), ToWord, RotationsFor(powers) (the
+// lane form's factors of the compression's rotations, from their powers of two),
+// RotateLeft(x, r) by the Rotation r, and RotateBy5And30(x, by5, by30, r), which gives
+// WordRotateLeft(x, 5) and WordRotateLeft(x, 30) from one U. Each build spells out its
+// rotations with its own instruction set, so that its double vectors never pass
+// through a function compiled without it. A policy type reads better here than free
+// function templates: the target attribute goes on each function, and one struct hands
+// the compression a build's operations, each with its attribute, as one template
+// argument.
 struct LanesSse2 {
   static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse2, PendingSse2>(x, y);
   }
+  static WordLanes AddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+    return LanesAddFour<CarriesSse2, PendingSse2>(w, x, y, z);
+  }
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytesSse2(bytes); }
   static void Check(WordLanes lanes) { CheckLanesSse2(lanes); }
   static Word32 ToWord(WordLanes lanes) { return LanesToWord(lanes); }
-  static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), n);
+  static Rotations<PairFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<PairFactorsFor>(p);
   }
-  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesSse2>(SpreadNumberSse2(x), r);
+  }
+  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                             const Rotations<PairFactors>& r) {
     const __m128d u = SpreadNumberSse2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse2>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse2>(u, r.byB);
   }
 };
 
@@ -277,50 +343,60 @@ struct LanesSse41 {
   OBJDIGEST_SSE41 static WordLanes Add(WordLanes x, WordLanes y) {
     return LanesAdd<CarriesSse41, PendingSse41>(x, y);
   }
+  OBJDIGEST_SSE41 static WordLanes AddFour(WordLanes w, WordLanes x, WordLanes y, WordLanes z) {
+    return LanesAddFour<CarriesSse41, PendingSse41>(w, x, y, z);
+  }
   OBJDIGEST_SSE41 static WordLanes FromBytes(const std::uint8_t* bytes) {
     return LanesFromBytesSse41(bytes);
   }
   OBJDIGEST_SSE41 static void Check(WordLanes lanes) { CheckLanesSse41(lanes); }
   OBJDIGEST_SSE41 static Word32 ToWord(WordLanes lanes) { return LanesToWordSse41(lanes); }
-  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), n);
+  OBJDIGEST_SSE41 static Rotations<PairFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<PairFactorsFor>(p);
   }
-  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  OBJDIGEST_SSE41 static WordLanes RotateLeft(WordLanes x, const Rotation<PairFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesSse41>(SpreadNumberSse2(x), r);
+  }
+  OBJDIGEST_SSE41 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                                             const Rotations<PairFactors>& r) {
     const __m128d u = SpreadNumberSse2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesSse41>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesSse41>(u, r.byB);
   }
 };
 
 // The AVX2 build: the SSE4.1 build's additions, loads and checks, and its rotations
 // in four-lane vectors.
 struct LanesAvx2 : LanesSse41 {
-  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), n);
+  OBJDIGEST_AVX2 static Rotations<QuadFactors> RotationsFor(const Sha1RotationPowers& p) {
+    return objdigest::RotationsFor<QuadFactorsFor>(p);
   }
-  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  OBJDIGEST_AVX2 static WordLanes RotateLeft(WordLanes x, const Rotation<QuadFactors>& r) {
+    return SpreadRotateLeft<SpreadByteLanesAvx2>(SpreadNumberAvx2(x), r);
+  }
+  OBJDIGEST_AVX2 static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30,
+                                            const Rotations<QuadFactors>& r) {
     const __m256d u = SpreadNumberAvx2(x);
-    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, r.byA);
+    by30 = SpreadRotateLeft<SpreadByteLanesAvx2>(u, r.byB);
   }
 };
 
 // LanesRound: one round of CompressBlocksLanes; G is the round's group of 20, which
 // chooses the round function and the constant, and t the round. bBy30 is
 // WordRotateLeft(b, 30), computed in the round before, where b was a.
-template <std::size_t G, class Build>
+template <std::size_t G, class Build, class Rotations>
 OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
                                  WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
-                                 WordLanes k) {
-  const WordLanes partial =
-      Build::Add(LanesRoundFunction<G>(b, c, d), Build::Add(Build::Add(e, w[t]), k));
+                                 WordLanes k, const Rotations& r) {
+  const WordLanes partial = Build::AddFour(LanesRoundFunction<G>(b, c, d), e, w[t], k);
   WordLanes aBy5, aBy30;
-  Build::RotateBy5And30(a, aBy5, aBy30);
+  Build::RotateBy5And30(a, aBy5, aBy30, r);
   WordLanes rotations = LanesOr(aBy5, aBy30);
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     const WordLanes next = Build::RotateLeft(
-        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), kSha1ScheduleRotation);
+        LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), r.schedule);
     rotations = LanesOr(rotations, next);
     w[t + kWordsPerBlock] = next;
   }
@@ -333,13 +409,13 @@ OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, 
   a = Build::Add(partial, aBy5);
 }
 
-template <std::size_t G, class Build>
+template <std::size_t G, class Build, class Rotations>
 OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
                                  WordLanes& c, WordLanes& d, WordLanes& e,
-                                 const Sha1RoundConstants& k) {
+                                 const Sha1RoundConstants& k, const Rotations& r) {
   const WordLanes constant = Build::FromBytes(k[G].data());
-  for (std::size_t r = 0; r < kRoundsPerGroup; ++r) {
-    LanesRound<G, Build>(G * kRoundsPerGroup + r, w, a, b, bBy30, c, d, e, constant);
+  for (std::size_t i = 0; i < kRoundsPerGroup; ++i) {
+    LanesRound<G, Build>(G * kRoundsPerGroup + i, w, a, b, bBy30, c, d, e, constant, r);
   }
 }
 
@@ -350,14 +426,16 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 // - the rounds run as their four groups of 20, so that each group's round function
 //   and constant are fixed when it is compiled;
 // - temp adds WordRotateLeft(a, 5) last, and sums the other terms as
-//   f + ((e + W[t]) + K): addition modulo 2^32 is associative and commutative, and
-//   each step is still WordAdd, so that the terms that do not depend on a are summed
-//   while a is still being computed, and only f waits for the round before;
+//   f + ((e + W[t]) + K), in lanes and carried once (LanesAddFour): addition modulo
+//   2^32 is associative and commutative, so that the terms that do not depend on a
+//   are summed while a is still being computed, and only f waits for the round
+//   before;
 // - WordRotateLeft(b, 30) is computed one round early, together with
 //   WordRotateLeft(a, 5) from the same a, whose value both take.
 template <class Build>
 OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
                                           Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  const auto r = Build::RotationsFor(PowersOfSha1Rotations());
   ScheduleLanes w;
   WordLanes chain[kChainWords];
   for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
@@ -366,12 +444,12 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
     for (std::size_t t = 0; t < kWordsPerBlock; ++t)
       w[t] = Build::FromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    WordLanes bBy30 = Build::RotateLeft(b, kSha1RoundRotationB);
+    WordLanes bBy30 = Build::RotateLeft(b, r.byB);
     Build::Check(bBy30);
-    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k);
-    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k);
+    LanesGroup<0, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<1, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<2, Build>(w, a, b, bBy30, c, d, e, k, r);
+    LanesGroup<3, Build>(w, a, b, bBy30, c, d, e, k, r);
     chain[0] = Build::Add(chain[0], a);
     chain[1] = Build::Add(chain[1], b);
     chain[2] = Build::Add(chain[2], c);
@@ -401,13 +479,25 @@ OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blo
 }
 
 Word32 LanesNumberToWordSse2(double p) {
-  return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), 1.0));
+  return LanesToWord(SpreadByteLanesSse2(_mm_set1_pd(p), PairFactorsFor(1.0)));
 }
 OBJDIGEST_SSE41 Word32 LanesNumberToWordSse41(double p) {
-  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), 1.0));
+  return LanesToWordSse41(SpreadByteLanesSse41(_mm_set1_pd(p), PairFactorsFor(1.0)));
 }
 OBJDIGEST_AVX2 Word32 LanesNumberToWordAvx2(double p) {
-  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), 1.0));
+  return LanesToWordSse41(SpreadByteLanesAvx2(_mm256_set1_pd(p), QuadFactorsFor(1.0)));
+}
+
+Word32 LanesWordAddFourSse2(const Word32& w, const Word32& x, const Word32& y, const Word32& z) {
+  return LanesToWord(
+      LanesSse2::AddFour(LanesSse2::FromBytes(w.data()), LanesSse2::FromBytes(x.data()),
+                         LanesSse2::FromBytes(y.data()), LanesSse2::FromBytes(z.data())));
+}
+OBJDIGEST_SSE41 Word32 LanesWordAddFourSse41(const Word32& w, const Word32& x, const Word32& y,
+                                             const Word32& z) {
+  return LanesToWordSse41(
+      LanesSse41::AddFour(LanesSse41::FromBytes(w.data()), LanesSse41::FromBytes(x.data()),
+                          LanesSse41::FromBytes(y.data()), LanesSse41::FromBytes(z.data())));
 }
 
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y) {

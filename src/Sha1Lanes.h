@@ -40,6 +40,11 @@ void LanesWordRotateLeftAvx2(const Word32* words, std::size_t count, std::int16_
 Word32 LanesWordAddSse2(const Word32& x, const Word32& y);
 Word32 LanesWordAddSse41(const Word32& x, const Word32& y);
 
+// LanesWordAddFourSse2, LanesWordAddFourSse41: WordAdd(WordAdd(WordAdd(w, x), y), z)
+// as LanesAddFour computes it, normalised once, for the tests.
+Word32 LanesWordAddFourSse2(const Word32& w, const Word32& x, const Word32& y, const Word32& z);
+Word32 LanesWordAddFourSse41(const Word32& w, const Word32& x, const Word32& y, const Word32& z);
+
 }  // namespace objdigest
 
 #endif  // OBJDIGEST_SHA1LANES_H_

@@ -97,14 +97,25 @@ OBJDIGEST_INLINE float64x2_t SpreadNumber(WordLanes x) {
   return vpaddq_f64(terms, terms);
 }
 
+// Rotation: the factors of a rotation by n, for its high part 2^n and its low part
+// 1 / 2^(32 - n); Rotations: those of the compression's three rotations, made once for
+// every call of the compression from PowersOfSha1Rotations.
+struct Rotation {
+  float64x2_t high01, high23, low01, low23;
+};
+struct Rotations {
+  Rotation schedule, byA, byB;
+};
+OBJDIGEST_INLINE Rotation RotationOf(const Sha1RotationPower& power) {
+  return {Factors01(power.high), Factors23(power.high), Factors01(power.low), Factors23(power.low)};
+}
+
 // SpreadRotateLeft: WordRotateLeft(x, n) for U = WordToNumber(x) as SpreadNumber gives
-// it: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by byte, to be checked with
-// the block's other rotations.
-OBJDIGEST_INLINE WordLanes SpreadRotateLeft(float64x2_t spread, std::int16_t n) {
-  const double high = std::pow(2.0, n), low = 1.0 / std::pow(2.0, kWordBits - n);
-  return WordLanesOf(
-      vorrq_u64(BytePair(spread, Factors01(high)), BytePair(spread, Factors01(low))),
-      vorrq_u64(BytePair(spread, Factors23(high)), BytePair(spread, Factors23(low))));
+// it, from the Rotation of n: the lanes of U * 2^n and of U / 2^(32 - n), ORed byte by
+// byte, to be checked with the block's other rotations.
+OBJDIGEST_INLINE WordLanes SpreadRotateLeft(float64x2_t spread, const Rotation& r) {
+  return WordLanesOf(vorrq_u64(BytePair(spread, r.high01), BytePair(spread, r.low01)),
+                     vorrq_u64(BytePair(spread, r.high23), BytePair(spread, r.low23)));
 }
 
 // CheckLanes: the lanes of rotations, ORed, must all be byte values, as NumberToWord checks
@@ -179,19 +190,23 @@ OBJDIGEST_INLINE WordLanes LanesNormalise(WordLanes sum) {
 }
 
 // The build's word operations in lanes, as the hooks of the tests also reach them:
-// FromBytes, Check, ToWord, RotateLeft(x, n), and RotateBy5And30(x, by5, by30), which
-// gives WordRotateLeft(x, 5) and WordRotateLeft(x, 30) from one U.
+// FromBytes, Check, ToWord, RotationsFor(powers), RotateLeft(x, r) by the Rotation r,
+// and RotateBy5And30(x, by5, by30, r), which gives WordRotateLeft(x, 5) and
+// WordRotateLeft(x, 30) from one U.
 struct LanesAdvSimd {
   static WordLanes FromBytes(const std::uint8_t* bytes) { return LanesFromBytes(bytes); }
   static void Check(WordLanes lanes) { CheckLanes(lanes); }
   static Word32 ToWord(WordLanes lanes) { return LanesToWord(lanes); }
-  static WordLanes RotateLeft(WordLanes x, std::int16_t n) {
-    return SpreadRotateLeft(SpreadNumber(x), n);
+  static Rotations RotationsFor(const Sha1RotationPowers& p) {
+    return {RotationOf(p.schedule), RotationOf(p.byA), RotationOf(p.byB)};
   }
-  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30) {
+  static WordLanes RotateLeft(WordLanes x, const Rotation& r) {
+    return SpreadRotateLeft(SpreadNumber(x), r);
+  }
+  static void RotateBy5And30(WordLanes x, WordLanes& by5, WordLanes& by30, const Rotations& r) {
     const float64x2_t u = SpreadNumber(x);
-    by5 = SpreadRotateLeft(u, kSha1RoundRotationA);
-    by30 = SpreadRotateLeft(u, kSha1RoundRotationB);
+    by5 = SpreadRotateLeft(u, r.byA);
+    by30 = SpreadRotateLeft(u, r.byB);
   }
 };
 
@@ -202,17 +217,16 @@ struct LanesAdvSimd {
 template <std::size_t G>
 OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, WordLanes& b,
                                  WordLanes& bBy30, WordLanes& c, WordLanes& d, WordLanes& e,
-                                 WordLanes k, WordLanes& rotations) {
+                                 WordLanes k, WordLanes& rotations, const Rotations& r) {
   const WordLanes partial =
       vaddq_u32(vaddq_u32(vaddq_u32(e, w[t]), k), LanesRoundFunction<G>(b, c, d));
   WordLanes aBy5, aBy30;
-  LanesAdvSimd::RotateBy5And30(a, aBy5, aBy30);
+  LanesAdvSimd::RotateBy5And30(a, aBy5, aBy30, r);
   rotations = vorrq_u32(rotations, vorrq_u32(aBy5, aBy30));
   if (t + kWordsPerBlock < kScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     const WordLanes next = LanesAdvSimd::RotateLeft(
-        veorq_u32(veorq_u32(veorq_u32(w[t + 13], w[t + 8]), w[t + 2]), w[t]),
-        kSha1ScheduleRotation);
+        veorq_u32(veorq_u32(veorq_u32(w[t + 13], w[t + 8]), w[t + 2]), w[t]), r.schedule);
     rotations = vorrq_u32(rotations, next);
     w[t + kWordsPerBlock] = next;
   }
@@ -227,10 +241,11 @@ OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, 
 template <std::size_t G>
 OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, WordLanes& bBy30,
                                  WordLanes& c, WordLanes& d, WordLanes& e,
-                                 const Sha1RoundConstants& k, WordLanes& rotations) {
+                                 const Sha1RoundConstants& k, WordLanes& rotations,
+                                 const Rotations& r) {
   const WordLanes constant = LanesFromBytes(k[G].data());
-  for (std::size_t r = 0; r < kRoundsPerGroup; ++r) {
-    LanesRound<G>(G * kRoundsPerGroup + r, w, a, b, bBy30, c, d, e, constant, rotations);
+  for (std::size_t i = 0; i < kRoundsPerGroup; ++i) {
+    LanesRound<G>(G * kRoundsPerGroup + i, w, a, b, bBy30, c, d, e, constant, rotations, r);
   }
 }
 
@@ -253,6 +268,7 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 //   into the chaining values: an overflow fails the digest as it would in the round.
 OBJDIGEST_FLATTEN void CompressBlocksAdvSimd(const std::uint8_t* blocks, std::size_t count,
                                              Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  const Rotations r = LanesAdvSimd::RotationsFor(PowersOfSha1Rotations());
   ScheduleLanes w;
   WordLanes chain[kChainWords];
   for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = LanesFromBytes(h[j].data());
@@ -260,12 +276,12 @@ OBJDIGEST_FLATTEN void CompressBlocksAdvSimd(const std::uint8_t* blocks, std::si
     const std::uint8_t* block = blocks + i * kBlockBytes;
     for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = LanesFromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
-    WordLanes bBy30 = LanesAdvSimd::RotateLeft(b, kSha1RoundRotationB);
+    WordLanes bBy30 = LanesAdvSimd::RotateLeft(b, r.byB);
     WordLanes rotations = bBy30;
-    LanesGroup<0>(w, a, b, bBy30, c, d, e, k, rotations);
-    LanesGroup<1>(w, a, b, bBy30, c, d, e, k, rotations);
-    LanesGroup<2>(w, a, b, bBy30, c, d, e, k, rotations);
-    LanesGroup<3>(w, a, b, bBy30, c, d, e, k, rotations);
+    LanesGroup<0>(w, a, b, bBy30, c, d, e, k, rotations, r);
+    LanesGroup<1>(w, a, b, bBy30, c, d, e, k, rotations, r);
+    LanesGroup<2>(w, a, b, bBy30, c, d, e, k, rotations, r);
+    LanesGroup<3>(w, a, b, bBy30, c, d, e, k, rotations, r);
     LanesAdvSimd::Check(rotations);
     chain[0] = LanesNormalise(vaddq_u32(chain[0], a));
     chain[1] = LanesNormalise(vaddq_u32(chain[1], b));

@@ -12,7 +12,9 @@ expected=$( {
     grep -o 'objdigest_[a-z0-9_]*(' | sed 's/($/@@OBJDIGEST_1/'
   echo OBJDIGEST_1
 } | LC_ALL=C sort)
-actual=$("$nm" -D --defined-only "$library" | awk '{print $3}' | LC_ALL=C sort)
+# llvm-nm names the version node itself NODE@@NODE, GNU nm NODE.
+actual=$("$nm" -D --defined-only "$library" | awk '{print $3}' |
+  sed 's/^\([A-Z0-9_]*\)@@\1$/\1/' | LC_ALL=C sort)
 status=0
 if [ "$actual" != "$expected" ]; then
   echo "exports of $library differ from the header's declarations:"
