@@ -30,8 +30,8 @@ constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
 constexpr std::size_t kChainWords = std::tuple_size_v<Sha1ChainingValues>;
 constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
 
-// The compression inlines every call, however deep, so that each rotation's factors
-// are constants where they are used.
+// The compression inlines every call, however deep, so that the lane operations are
+// compiled into its rounds and the rotations' factors stay in registers.
 #define OBJDIGEST_FLATTEN __attribute__((flatten))
 
 // The lane form of NumberToWord, one floor per byte, two bytes to a vector of two

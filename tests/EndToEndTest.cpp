@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform.h"
 #include "TestSupport.h"
 
 using namespace objdigest;
@@ -423,6 +424,25 @@ TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
+}
+
+// A data file that reports a size and gives fewer bytes, its size and times the same
+// after the reading as before: under strace, the second read of the data file gives
+// nothing, as at the file's end.
+TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
+  if (!emulator_.empty()) GTEST_SKIP() << "strace would trace the emulator's reads";
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a read return 0";
+  const ByteString bytes = testsupport::PatternBytes(kReadChunkBytes + 1000);
+  WriteFileBytes(Path("data.bin"), std::string(bytes.begin(), bytes.end()));
+  // -P: only the reads of the data file count, not the dynamic loader's.
+  const Outcome run =
+      Start({"f", Path("data.bin"), Path("result.txt")},
+            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-o", "/dev/null",
+             "-P", fs::canonical(Path("data.bin")).string(), "-e", "inject=read:retval=0:when=2"});
+  EXPECT_EQ(run.status, kFailure);
+  EXPECT_EQ(run.err,
+            "objdigest: cannot read '" + Path("data.bin") + "': the file became shorter\n");
+  EXPECT_FALSE(fs::exists(Path("result.txt")));
 }
 
 // SparseFile: a file of `size` zero bytes that takes no room on disk.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -15,19 +16,33 @@ using namespace objdigest;
 
 namespace {
 
+// Every size from 1 to 20 bytes through calls that write at most 1 to 9 bytes each:
+// the last byte, and the last few, come through a short write as surely as the rest.
 TEST(WriteWhole, WritesEveryByteInOrderThroughShortWrites) {
-  const std::string bytes = "0123456789abcdefghij";
-  std::string written;
-  std::vector<std::size_t> asked;
-  WriteWhole(bytes, 8, "out.txt", [&](const char* data, std::size_t count) {
-    asked.push_back(count);
-    const std::size_t wrote = std::min<std::size_t>(count, 3);
-    written.append(data, wrote);
-    return wrote;
-  });
-  EXPECT_EQ(written, bytes);
-  for (const std::size_t count : asked) EXPECT_LE(count, 8u);
-  EXPECT_EQ(asked.size(), 7u);
+  constexpr std::size_t kMost = 8;
+  const std::string all = "0123456789abcdefghij";
+  for (std::size_t size = 1; size <= all.size(); ++size) {
+    for (std::size_t perWrite = 1; perWrite <= 9; ++perWrite) {
+      SCOPED_TRACE("size " + std::to_string(size) + ", at most " + std::to_string(perWrite) +
+                   " bytes per write");
+      const std::string bytes = all.substr(0, size);
+      std::string written;
+      std::vector<std::size_t> asked;
+      WriteWhole(bytes, kMost, "out.txt", [&](const char* data, std::size_t count) {
+        asked.push_back(count);
+        const std::size_t wrote = std::min(count, perWrite);
+        written.append(data, wrote);
+        return wrote;
+      });
+      EXPECT_EQ(written, bytes);
+      // Each call asks for what is left, up to kMost: never past the end, never less.
+      std::size_t done = 0;
+      for (const std::size_t count : asked) {
+        EXPECT_EQ(count, std::min(kMost, size - done));
+        done += std::min(count, perWrite);
+      }
+    }
+  }
 }
 
 TEST(WriteWhole, AnEmptyBufferCallsNothing) {

@@ -20,6 +20,9 @@ trap 'rm -rf "$logs"' EXIT
 # standard error at every start.
 haswell='Haswell,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm'
 failures=0
+# A pass still running after this many seconds has hung: the slowest takes about 30 s
+# on 2 cores.
+pass_seconds=600
 
 # run_pass MODEL EXPECTED-BUILD PROGRAM: one test program under MODEL.
 run_pass() {
@@ -27,12 +30,14 @@ run_pass() {
   status=0
   OBJDIGEST_CPU_MODEL=$1 OBJDIGEST_EXPECTED_SHA1_BUILD=$2 \
     OBJDIGEST_TEST_EMULATOR="qemu-x86_64|-cpu|$1" \
-    qemu-x86_64 -cpu "$1" "$build/tests/$3" </dev/null >"$log" 2>&1 || status=$?
+    timeout "$pass_seconds" qemu-x86_64 -cpu "$1" "$build/tests/$3" </dev/null >"$log" 2>&1 ||
+    status=$?
   summary=$(grep -E '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$log" || true)
   if [ "$status" -eq 0 ] && [ -n "$summary" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
     echo "ok: $1 ($2): $3: $summary"
   else
     grep -E '^\[  (FAILED|SKIPPED) ' "$log" || tail -n 20 "$log"
+    [ "$status" -ne 124 ] || echo "stopped after ${pass_seconds}s"
     echo "FAILED: $1 ($2): $3: status $status${summary:+, $summary}"
     failures=$((failures + 1))
   fi

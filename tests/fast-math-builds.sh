@@ -39,7 +39,9 @@ for build in "g++ -ffast-math" "g++ -Ofast" "g++ -ffinite-math-only" "g++ -freci
     continue
   fi
   status=0
-  "$dir/objdigest" "$fields" "$source_dir/examples/picture.txt" "$dir/result.txt" || status=$?
+  # A run of a few milliseconds; one that takes a minute has hung.
+  timeout 60 "$dir/objdigest" "$fields" "$source_dir/examples/picture.txt" "$dir/result.txt" ||
+    status=$?
   if [ "$status" -eq 0 ] && [ "$(od -An -tx1 "$dir/result.txt")" = "$expected" ]; then
     echo "ok: $build: the README example's answer"
   else

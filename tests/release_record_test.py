@@ -26,7 +26,7 @@ PRESETS = """{
 }
 """
 LISTS = """cmake_minimum_required(VERSION 3.25)
-project(made_up NONE)
+project(objdigest VERSION 1.0.0 LANGUAGES NONE)
 add_custom_target(dist ALL COMMAND sh ${CMAKE_SOURCE_DIR}/dist.sh WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
 """
 DIST = """set -e
@@ -35,6 +35,19 @@ printf 'package of %s' "$(cat ../../payload)" >made-up_1.0.0_amd64.deb
 printf 'sources of %s' "$(cat ../../payload)" >made-up-1.0.0.tar.gz
 if [ -f ../../extra ]; then echo extra >made-up-extra.zip; fi
 sha256sum * >SHA256SUMS
+"""
+
+
+# README.md's table of the packages that build a release, as record.sh reads it.
+README = """# made up
+
+## Reproducing a release
+
+| package |
+|---|
+| `dpkg`, `git` |
+
+## After
 """
 
 
@@ -65,7 +78,8 @@ def make_repository(path, extra=False):
     if extra:
         open(os.path.join(path, "extra"), "w").close()
     shutil.copy(os.path.join(SOURCE_DIR, "releases", "record.sh"), os.path.join(path, "releases"))
-    shutil.copy(os.path.join(SOURCE_DIR, "README.md"), path)
+    with open(os.path.join(path, "README.md"), "w") as f:
+        f.write(README)
     git(path, "add", "-A")
     git(path, "commit", "-q", "-m", "release")
     return git(path, "rev-parse", "HEAD")
@@ -160,10 +174,45 @@ CASES = [
 ]
 
 
+def check_written(failures):
+    """A record that `write` makes is one that `check` passes, and names the commit, the
+    table's packages at their versions and the sums; a second `write` is refused."""
+    path = os.path.join(WORK_DIR, "written")
+    commit = make_repository(path)
+    script = os.path.join(path, "releases", "record.sh")
+    # From another directory, whose path the artifacts' directory is relative to.
+    run = lambda *args: subprocess.run(["bash", script] + list(args), env=ENV, cwd=WORK_DIR,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       text=True)
+    written = run("write", commit, "published-1.0.0")
+    if written.returncode != 0:
+        failures.append("write: failed:\n" + written.stdout)
+        return
+    with open(os.path.join(path, "releases", "1.0.0.txt")) as f:
+        fields = [line for line in f.read().split("\n") if line and not line.startswith("#")]
+    expected = ["version 1.0.0", "commit " + commit, "package dpkg " + DPKG, "package git " + GIT]
+    expected += ["sha256 %s  %s" % (digest, name) for name, digest in GOOD_SUMS]
+    if fields != expected:
+        failures.append("write: the record is %s, not %s" % (fields, expected))
+    copy = os.path.join(WORK_DIR, "published-1.0.0")
+    published = sorted(os.listdir(copy)) if os.path.isdir(copy) else []
+    if published != sorted(["SHA256SUMS"] + [name for name, _ in GOOD_SUMS]):
+        failures.append("write: published %s" % published)
+    git(path, "add", "releases")
+    git(path, "commit", "-q", "-m", "record")
+    checked = run("check")
+    if checked.returncode != 0 or "every artifact as releases/1.0.0.txt" not in checked.stdout:
+        failures.append("write: check does not pass the record that write made:\n"
+                        + checked.stdout)
+    if run("write", commit).returncode == 0:
+        failures.append("write: a second record of 1.0.0 was written")
+
+
 def main():
     shutil.rmtree(WORK_DIR, ignore_errors=True)
     os.makedirs(WORK_DIR)
     failures = []
+    check_written(failures)
     for number, (name, build, options, passes, said) in enumerate(CASES):
         path = os.path.join(WORK_DIR, "case-%d" % number)
         commit = make_repository(path, options.get("extra", False))
@@ -188,7 +237,7 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release record: %d passed, %d failed" % (len(CASES) - failed, failed))
+    print("release record: %d passed, %d failed" % (len(CASES) + 1 - failed, failed))
     return 1 if failures else 0
 
 

@@ -21,11 +21,13 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnsiCommandLine.h"
 #include "ByteString.h"
 #include "CommandLine.h"
+#include "Platform.h"
 #include "TestSupport.h"
 
 using namespace objdigest;
@@ -228,6 +230,13 @@ void WriteFileBytesWide(const std::wstring& path, const std::string& bytes) {
   Expect(written, "cannot write a fixture with a wide name");
 }
 
+// BackslashesDoubled: a path without controls or quotation marks as a report shows it.
+std::string BackslashesDoubled(const std::string& path) {
+  std::string reported;
+  for (const char c : path) reported += c == '\\' ? "\\\\" : std::string(1, c);
+  return reported;
+}
+
 // Quoted: the three arguments as the callers write them.
 std::string Quoted(const std::string& fields, const std::string& data, const std::string& result) {
   return "\"" + fields + "\" \"" + data + "\" \"" + result + "\"";
@@ -327,7 +336,22 @@ void TestFailures(const std::string& exe) {
   struct Case {
     std::string why, args, report;
   };
+  // A file that reports a size and gives fewer bytes: under wine, a Linux sysfs file,
+  // which reports a page and holds a few bytes. (The POSIX program takes such a file's
+  // bytes as its content; Windows has no such file system, and this program refuses
+  // what it gives.)
+  std::string shorter;
+  for (const std::string candidate : {"Z:\\sys\\devices\\system\\cpu\\online",
+                                      "Z:\\sys\\kernel\\mm\\transparent_hugepage\\enabled"}) {
+    if (Exists(candidate)) {
+      shorter = candidate;
+      break;
+    }
+  }
+  Expect(!shorter.empty(), "a file that reports more bytes than it gives");
   const std::vector<Case> cases = {
+      {"a file that gives fewer bytes than its size", Quoted("f", shorter, "result.txt"),
+       "objdigest: cannot read '" + BackslashesDoubled(shorter) + "': the file became shorter\r\n"},
       {"missing result directory", Quoted("f", "data.bin", "nodir\\result.txt"),
        "objdigest: cannot create 'nodir\\\\result.txt': No such file or directory\r\n"},
       {"result path is a directory", Quoted("f", "data.bin", "folder"),
@@ -430,6 +454,70 @@ void TestReports(const std::string& exe) {
   }
 }
 
+// A named pipe as the data path: the program never digests it, and the read refuses
+// the handle that the open gives, which is no disk file. Wine's directory search lists
+// no pipes, so that there the program returns quietly before it opens the path; the
+// refusal itself is held by reading the pipe with the program's own ReadOrdinaryFile.
+// The pipe's server connects, writes a few bytes and disconnects in a thread of its
+// own, so that a read that took the pipe for a file would end, not wait for ever.
+void TestNamedPipe(const std::string& exe) {
+  const std::string name = "\\\\.\\pipe\\objdigest-test-" + std::to_string(::GetCurrentProcessId());
+  const auto serve = [&] {
+    const HANDLE server = ::CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
+                                             PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    Expect(server != INVALID_HANDLE_VALUE, "a named pipe " + name);
+    return server;
+  };
+  const auto finish = [&](HANDLE server, std::thread& writer) {
+    // A client of the test's own ends a wait for one that never came.
+    const HANDLE client = ::CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    writer.join();
+    if (client != INVALID_HANDLE_VALUE) ::CloseHandle(client);
+    ::CloseHandle(server);
+  };
+  const auto connectAndWrite = [](HANDLE server) {
+    if (server == INVALID_HANDLE_VALUE) return;
+    if (::ConnectNamedPipe(server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+      DWORD put = 0;
+      ::WriteFile(server, "pipe data", 9, &put, nullptr);
+    }
+    ::DisconnectNamedPipe(server);
+  };
+
+  HANDLE server = serve();
+  std::thread writer(connectAndWrite, server);
+  std::string taken;
+  try {
+    ReadOrdinaryFile(name, [&](const std::uint8_t* bytes, std::size_t count) {
+      taken.append(reinterpret_cast<const char*>(bytes), count);
+    });
+    Expect(false, "a named pipe read as a file");
+  } catch (const std::exception& failure) {
+    ExpectEqual(std::string(failure.what()),
+                "cannot read '" + BackslashesDoubled(name) + "': not an ordinary file",
+                "the read's refusal of a named pipe");
+  }
+  ExpectEqual(taken, std::string(), "nothing taken from a named pipe");
+  finish(server, writer);
+
+  server = serve();
+  writer = std::thread(connectAndWrite, server);
+  ::DeleteFileA("result.txt");
+  const Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", name, "result.txt"));
+  finish(server, writer);
+  Expect(run.status == kQuiet || run.status == kFailure,
+         "no digest of a named pipe (" + std::to_string(run.status) + ")");
+  Expect(!Exists("result.txt"), "no result file from a named pipe");
+  if (run.status == kFailure) {
+    Expect(run.err.find("': not an ordinary file\r\n") != std::string::npos,
+           "a named pipe refused once open: [" + run.err + "]");
+  } else {
+    ExpectEqual(run.err, std::string(), "silence for a named pipe");
+  }
+  std::printf("data path %s: status %lu\n", name.c_str(), run.status);
+}
+
 // Device names and the full device: never a result written from them, and a report
 // that names the path.
 void TestDevices(const std::string& exe) {
@@ -451,6 +539,7 @@ void TestDevices(const std::string& exe) {
     }
     std::printf("data path %s: status %lu\n", device.c_str(), run.status);
   }
+  TestNamedPipe(exe);
   // The runtime's buffered stream once lost this error at its final flush.
   const Outcome full = Launch(exe, "objdigest.exe " + Quoted("f", "data.bin", "Z:\\dev\\full"));
   ExpectEqual(full.status, kFailure, "status for a full device");
