@@ -413,14 +413,18 @@ TEST_F(EndToEnd, AResultFifoIsWrittenOnlyWhenItHasAReader) {
 
 // A write that moves no byte is a failure at once, not a reason to ask again.
 TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
-  if (!emulator_.empty()) GTEST_SKIP() << "strace would trace the emulator's writes";
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a write return 0";
   WriteFileBytes(Path("data.bin"), "data");
-  // The tool's first write is the result's; its report is the second. (Under
-  // AddressSanitizer the leak check, which cannot run under ptrace, is off.)
-  const Outcome run = Start({"f", Path("data.bin"), Path("result.txt")},
-                            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-o",
-                             "/dev/null", "-e", "inject=write:retval=0:when=1"});
+  // The result file exists beforehand, so that -P names it by its full path; the
+  // tool truncates it. -P and -f: only the writes to the result count, those of the
+  // tool or of the emulator that runs it. (Under AddressSanitizer the leak check,
+  // which cannot run under ptrace, is off.)
+  WriteFileBytes(Path("result.txt"), "");
+  const Outcome run =
+      Start({"f", Path("data.bin"), Path("result.txt")},
+            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o",
+             "/dev/null", "-P", fs::canonical(Path("result.txt")).string(), "-e",
+             "inject=write:retval=0:when=1"});
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
@@ -430,20 +434,27 @@ TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
 // after the reading as before: under strace, the second read of the data file gives
 // nothing, as at the file's end.
 TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
-  if (!emulator_.empty()) GTEST_SKIP() << "strace would trace the emulator's reads";
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a read return 0";
   const ByteString bytes = testsupport::PatternBytes(kReadChunkBytes + 1000);
   WriteFileBytes(Path("data.bin"), std::string(bytes.begin(), bytes.end()));
-  // -P: only the reads of the data file count, not the dynamic loader's.
+  // -P and -f: only the reads of the data file count, not the dynamic loader's, those
+  // of the tool or of the emulator that runs it.
   const Outcome run =
       Start({"f", Path("data.bin"), Path("result.txt")},
-            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-o", "/dev/null",
+            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
              "-P", fs::canonical(Path("data.bin")).string(), "-e", "inject=read:retval=0:when=2"});
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot read '" + Path("data.bin") + "': the file became shorter\n");
   EXPECT_FALSE(fs::exists(Path("result.txt")));
 }
+
+#if defined(OBJDIGEST_TOOL_MEMORY_TESTS)
+// The tests of the tool's own memory measure its process and limit its address
+// space, so they are built only where the tool runs natively and without a
+// sanitizer (tests/CMakeLists.txt), whose shadow memory or emulator would be
+// measured instead; a run under a processor model's emulator leaves them out
+// (tests/cpu-models.sh).
 
 // SparseFile: a file of `size` zero bytes that takes no room on disk.
 void SparseFile(const std::string& path, std::uintmax_t size) {
@@ -473,23 +484,17 @@ std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
          "\r\n";
 }
 
-// Whether the tests run under a sanitizer, whose shadow memory makes the tool's
-// memory figures meaningless.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#elif defined(__has_feature)
-    __has_feature(address_sanitizer);
-#else
-    false;
-#endif
+class ToolMemory : public EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    ASSERT_TRUE(emulator_.empty()) << "the tool's own memory is measured only when it runs natively";
+  }
+};
 
 // The data file is digested as it is read: a large file needs no more memory than a
 // one-byte file.
-TEST_F(EndToEnd, MemoryStaysTheSameForAnyFileSize) {
-  if (!emulator_.empty() || kSanitized) {
-    GTEST_SKIP() << "the tool's own memory is not what an emulator or a sanitizer reports";
-  }
+TEST_F(ToolMemory, MemoryStaysTheSameForAnyFileSize) {
   constexpr std::uintmax_t kLarge = std::uintmax_t{64} << 20;
   constexpr long kSlackKiB = 1024;
   WriteFileBytes(Path("small.bin"), "s");
@@ -530,10 +535,7 @@ std::string MemoryCgroup(const std::string& name, std::uintmax_t limitBytes) {
 
 // A data file far larger than the memory a run may take digests exactly, under an
 // address-space limit and under a memory cgroup's limit.
-TEST_F(EndToEnd, ALargeFileDigestsUnderAMemoryLimit) {
-  if (!emulator_.empty() || kSanitized) {
-    GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limit";
-  }
+TEST_F(ToolMemory, ALargeFileDigestsUnderAMemoryLimit) {
   constexpr std::uintmax_t kLarge = std::uintmax_t{512} << 20;
   SparseFile(Path("large.bin"), kLarge);
   const std::string expected = OracleResultOfZeros("f", kLarge);
@@ -557,10 +559,7 @@ TEST_F(EndToEnd, ALargeFileDigestsUnderAMemoryLimit) {
 // Under a tightening address-space limit, the first run that no longer succeeds
 // fails to allocate the chunk it reads into, and says so naming the file, before
 // the limit is too tight for the process to start at all.
-TEST_F(EndToEnd, AFailureToAllocateNamesTheFile) {
-  if (!emulator_.empty() || kSanitized) {
-    GTEST_SKIP() << "an emulator or a sanitizer needs more address space than the limit";
-  }
+TEST_F(ToolMemory, AFailureToAllocateNamesTheFile) {
   constexpr long kStepKiB = 16;
   WriteFileBytes(Path("data.bin"), "data");
   for (long limit = 8192; limit > 0; limit -= kStepKiB) {
@@ -575,6 +574,7 @@ TEST_F(EndToEnd, AFailureToAllocateNamesTheFile) {
   }
   ADD_FAILURE() << "every limit let the run succeed";
 }
+#endif  // OBJDIGEST_TOOL_MEMORY_TESTS
 
 // A report stays one line, and a path's control characters reach no terminal raw.
 TEST_F(EndToEnd, AReportQuotesControlCharactersInPaths) {

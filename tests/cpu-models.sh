@@ -24,14 +24,16 @@ failures=0
 # on 2 cores.
 pass_seconds=600
 
-# run_pass MODEL EXPECTED-BUILD PROGRAM: one test program under MODEL.
+# run_pass MODEL EXPECTED-BUILD PROGRAM: one test program under MODEL. The tests of
+# the tool's own memory (ToolMemory) are left out: under qemu they would measure the
+# emulator, and the test preset runs them natively.
 run_pass() {
   log=$logs/$(basename "$3").log
   status=0
   OBJDIGEST_CPU_MODEL=$1 OBJDIGEST_EXPECTED_SHA1_BUILD=$2 \
     OBJDIGEST_TEST_EMULATOR="qemu-x86_64|-cpu|$1" \
-    timeout "$pass_seconds" qemu-x86_64 -cpu "$1" "$build/tests/$3" </dev/null >"$log" 2>&1 ||
-    status=$?
+    timeout "$pass_seconds" qemu-x86_64 -cpu "$1" "$build/tests/$3" --gtest_filter='-ToolMemory.*' \
+    </dev/null >"$log" 2>&1 || status=$?
   summary=$(grep -E '^\[  PASSED  \] [1-9][0-9]* tests?\.$' "$log" || true)
   if [ "$status" -eq 0 ] && [ -n "$summary" ] && ! grep -q '^\[  FAILED  \]' "$log"; then
     echo "ok: $1 ($2): $3: $summary"
