@@ -91,38 +91,82 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
   }
 }
 
+// RotateWordsPortable: WordRotateLeft over the words, each count a constant where it
+// is used, as in the portable compression.
+OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t count, std::int16_t n,
+                                           Word32* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (n == kSha1ScheduleRotation) {
+      out[i] = WordRotateLeft(words[i], kSha1ScheduleRotation);
+    } else if (n == kSha1RoundRotationA) {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationA);
+    } else {
+      out[i] = WordRotateLeft(words[i], kSha1RoundRotationB);
+    }
+  }
+}
+
 // ThrowBuildNotCompiledHere: for a build that this target does not have, which
 // Sha1Begin and the hooks refuse before any of it is reached.
 [[noreturn]] void ThrowBuildNotCompiledHere() {
   throw std::logic_error("a SHA-1 build that this target does not have");
 }
 
-void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
-                    const Sha1RoundConstants& k, Sha1Build build) {
+// Sha1BuildKernels: a build's compression and the operations that its tests reach,
+// each in that build's own instructions.
+struct Sha1BuildKernels {
+  void (*compressBlocks)(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                         const Sha1RoundConstants& k);
+  Word32 (*numberToWord)(double p);
+  void (*rotateWords)(const Word32* words, std::size_t count, std::int16_t n, Word32* out);
+};
+
+// KernelsOf: the build's kernels, or a logic_error for a build that this target does
+// not have.
+const Sha1BuildKernels& KernelsOf(Sha1Build build) {
+  static constexpr Sha1BuildKernels kPortable{
+      CompressBlocksPortable, [](double p) { return NumberToWord(p); }, RotateWordsPortable};
+#if defined(OBJDIGEST_SHA1_LANES)
+  static constexpr Sha1BuildKernels kSse2{CompressBlocksSse2, LanesNumberToWordSse2,
+                                          LanesWordRotateLeftSse2};
+  static constexpr Sha1BuildKernels kSse41{CompressBlocksSse41, LanesNumberToWordSse41,
+                                           LanesWordRotateLeftSse41};
+  static constexpr Sha1BuildKernels kAvx2{CompressBlocksAvx2, LanesNumberToWordAvx2,
+                                          LanesWordRotateLeftAvx2};
+#endif
+#if defined(OBJDIGEST_SHA1_ADVSIMD)
+  static constexpr Sha1BuildKernels kAdvSimd{CompressBlocksAdvSimd, LanesNumberToWordAdvSimd,
+                                             LanesWordRotateLeftAdvSimd};
+#endif
   switch (build) {
     case Sha1Build::kPortable:
-      return CompressBlocksPortable(blocks, count, h, k);
+      return kPortable;
 #if defined(OBJDIGEST_SHA1_LANES)
     case Sha1Build::kSse2:
-      return CompressBlocksSse2(blocks, count, h, k);
+      return kSse2;
     case Sha1Build::kSse41:
-      return CompressBlocksSse41(blocks, count, h, k);
+      return kSse41;
     case Sha1Build::kAvx2:
-      return CompressBlocksAvx2(blocks, count, h, k);
+      return kAvx2;
 #else
     case Sha1Build::kSse2:
     case Sha1Build::kSse41:
     case Sha1Build::kAvx2:
-      ThrowBuildNotCompiledHere();
+      break;
 #endif
     case Sha1Build::kAdvSimd:
 #if defined(OBJDIGEST_SHA1_ADVSIMD)
-      return CompressBlocksAdvSimd(blocks, count, h, k);
+      return kAdvSimd;
 #else
-      ThrowBuildNotCompiledHere();
+      break;
 #endif
   }
   ThrowBuildNotCompiledHere();
+}
+
+void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                    const Sha1RoundConstants& k, Sha1Build build) {
+  KernelsOf(build).compressBlocks(blocks, count, h, k);
 }
 
 }  // namespace
@@ -258,50 +302,8 @@ std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, Fas
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
-  switch (build) {
-    case Sha1Build::kPortable:
-      return NumberToWord(p);
-#if defined(OBJDIGEST_SHA1_LANES)
-    case Sha1Build::kSse2:
-      return LanesNumberToWordSse2(p);
-    case Sha1Build::kSse41:
-      return LanesNumberToWordSse41(p);
-    case Sha1Build::kAvx2:
-      return LanesNumberToWordAvx2(p);
-#else
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      ThrowBuildNotCompiledHere();
-#endif
-    case Sha1Build::kAdvSimd:
-#if defined(OBJDIGEST_SHA1_ADVSIMD)
-      return LanesNumberToWordAdvSimd(p);
-#else
-      ThrowBuildNotCompiledHere();
-#endif
-  }
-  ThrowBuildNotCompiledHere();
+  return KernelsOf(build).numberToWord(p);
 }
-
-namespace {
-
-// RotateWordsPortable: WordRotateLeft over the words, each count a constant where it
-// is used, as in the portable compression.
-OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t count, std::int16_t n,
-                                           Word32* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (n == kSha1ScheduleRotation) {
-      out[i] = WordRotateLeft(words[i], kSha1ScheduleRotation);
-    } else if (n == kSha1RoundRotationA) {
-      out[i] = WordRotateLeft(words[i], kSha1RoundRotationA);
-    } else {
-      out[i] = WordRotateLeft(words[i], kSha1RoundRotationB);
-    }
-  }
-}
-
-}  // namespace
 
 void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
                         Word32* out) {
@@ -309,30 +311,7 @@ void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, 
   if (n != kSha1ScheduleRotation && n != kSha1RoundRotationA && n != kSha1RoundRotationB) {
     throw std::invalid_argument("a rotation count that the compression does not use");
   }
-  switch (build) {
-    case Sha1Build::kPortable:
-      return RotateWordsPortable(words, count, n, out);
-#if defined(OBJDIGEST_SHA1_LANES)
-    case Sha1Build::kSse2:
-      return LanesWordRotateLeftSse2(words, count, n, out);
-    case Sha1Build::kSse41:
-      return LanesWordRotateLeftSse41(words, count, n, out);
-    case Sha1Build::kAvx2:
-      return LanesWordRotateLeftAvx2(words, count, n, out);
-#else
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      ThrowBuildNotCompiledHere();
-#endif
-    case Sha1Build::kAdvSimd:
-#if defined(OBJDIGEST_SHA1_ADVSIMD)
-      return LanesWordRotateLeftAdvSimd(words, count, n, out);
-#else
-      ThrowBuildNotCompiledHere();
-#endif
-  }
-  ThrowBuildNotCompiledHere();
+  KernelsOf(build).rotateWords(words, count, n, out);
 }
 
 }  // namespace objdigest
