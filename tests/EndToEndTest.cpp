@@ -4,13 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -36,7 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ExpectedResult;
+using testsupport::OracleResultOfZeros;
 using testsupport::ReadFileText;
+using testsupport::SparseFile;
 using testsupport::WriteFileBytes;
 
 constexpr int kWritten = 0, kQuiet = 1, kFailure = 2, kHung = -2;
@@ -455,34 +455,6 @@ TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
 // sanitizer (tests/CMakeLists.txt), whose shadow memory or emulator would be
 // measured instead; a run under a processor model's emulator leaves them out
 // (tests/cpu-models.sh).
-
-// SparseFile: a file of `size` zero bytes that takes no room on disk.
-void SparseFile(const std::string& path, std::uintmax_t size) {
-  WriteFileBytes(path, "");
-  fs::resize_file(path, size);
-}
-
-// OracleResultOfZeros: ExpectedResult for a data file of `size` zero bytes, from
-// libcrypto fed a chunk at a time.
-std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
-  const std::array<unsigned char, 1 << 16> zeros{};
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
-  for (std::uintmax_t left = size; left > 0;) {
-    const std::size_t part = static_cast<std::size_t>(std::min<std::uintmax_t>(left, zeros.size()));
-    EVP_DigestUpdate(context, zeros.data(), part);
-    left -= part;
-  }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest.data(), &length);
-  EVP_MD_CTX_free(context);
-  const std::string dataDigest =
-      testsupport::OracleBase64(ByteString(digest.data(), digest.data() + length));
-  return dataDigest + "\r\n" +
-         testsupport::OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
-         "\r\n";
-}
 
 class ToolMemory : public EndToEnd {
  protected:

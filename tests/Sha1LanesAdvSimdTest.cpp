@@ -12,15 +12,13 @@
 
 #include "Module4.h"
 #include "Sha1LanesAdvSimd.h"
+#include "TestWords.h"
 
 using namespace objdigest;
 
 namespace {
 
-Word32 ToWord(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
+using testsupport::ToWord;
 
 // Sums whose carries take each number of passes, native 32-bit sums as the oracle: a
 // carry of up to 4 out of one byte, one that stops, and one that crosses every byte.
@@ -58,15 +56,7 @@ TEST(LanesWordSum, RipplesCarriesAcrossEveryByte) {
 // no carry (below 255), passes one on (255) or makes one (256 and up), with and
 // without a carry coming in, in every combination over the four bytes.
 TEST(LanesWordSum, EqualsWordAddOverEveryPatternOfCarries) {
-  constexpr std::array<std::uint8_t, 4> kBytes{0x00, 0x01, 0x80, 0xFF};
-  std::vector<Word32> words;
-  for (const std::uint8_t b0 : kBytes) {
-    for (const std::uint8_t b1 : kBytes) {
-      for (const std::uint8_t b2 : kBytes) {
-        for (const std::uint8_t b3 : kBytes) words.push_back({b0, b1, b2, b3});
-      }
-    }
-  }
+  const std::vector<Word32> words = testsupport::CarryPatternWords();
   for (const Word32& x : words) {
     for (const Word32& y : words) {
       const std::array<Word32, 2> terms{x, y};

@@ -10,15 +10,13 @@
 #include "Module4.h"
 #include "Sha1BuildTest.h"
 #include "Sha1Lanes.h"
+#include "TestWords.h"
 
 using namespace objdigest;
 
 namespace {
 
-Word32 ToWord(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
+using testsupport::ToWord;
 
 // The two forms of LanesAdd: with SSE2 alone, and with SSE4.1 (the AVX2 build adds
 // as the SSE4.1 build does).
@@ -53,15 +51,7 @@ TEST_P(LanesAddBuilds, RipplesCarriesAcrossEveryByte) {
 // no carry (below 255), passes one on (255) or makes one (256 and up), with and
 // without a carry coming in, in every combination over the four bytes.
 TEST_P(LanesAddBuilds, EqualsWordAddOverEveryPatternOfCarries) {
-  constexpr std::array<std::uint8_t, 4> kBytes{0x00, 0x01, 0x80, 0xFF};
-  std::vector<Word32> words;
-  for (const std::uint8_t b0 : kBytes) {
-    for (const std::uint8_t b1 : kBytes) {
-      for (const std::uint8_t b2 : kBytes) {
-        for (const std::uint8_t b3 : kBytes) words.push_back({b0, b1, b2, b3});
-      }
-    }
-  }
+  const std::vector<Word32> words = testsupport::CarryPatternWords();
   for (const Word32& x : words) {
     for (const Word32& y : words) {
       ASSERT_EQ(LanesWordAdd(GetParam(), x, y), WordAdd(x, y));
@@ -101,15 +91,7 @@ TEST_P(LanesAddBuilds, AddsFourWordsWithCarriesUpToThree) {
 // Over the words of bytes 0x00, 0x01, 0x80 and 0xFF, as x + y + x + y and x + x + x + y:
 // each byte's lane from 0 to 1,020, with carries of 0 to 3 coming in.
 TEST_P(LanesAddBuilds, AddsFourWordsAsWordAddOverPatternsOfCarries) {
-  constexpr std::array<std::uint8_t, 4> kBytes{0x00, 0x01, 0x80, 0xFF};
-  std::vector<Word32> words;
-  for (const std::uint8_t b0 : kBytes) {
-    for (const std::uint8_t b1 : kBytes) {
-      for (const std::uint8_t b2 : kBytes) {
-        for (const std::uint8_t b3 : kBytes) words.push_back({b0, b1, b2, b3});
-      }
-    }
-  }
+  const std::vector<Word32> words = testsupport::CarryPatternWords();
   for (const Word32& x : words) {
     for (const Word32& y : words) {
       ASSERT_EQ(LanesWordAddFour(GetParam(), x, y, x, y), WordAdd(WordAdd(WordAdd(x, y), x), y));

@@ -12,6 +12,8 @@
 #include <openssl/sha.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +109,28 @@ inline std::string ExpectedResult(std::string_view fields, const ByteString& dat
   return dataDigest + "\r\n" + checksum + "\r\n";
 }
 
+#if !defined(OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO)
+// OracleResultOfZeros: ExpectedResult for a data file of `size` zero bytes, from
+// libcrypto fed a chunk at a time, for sizes that no buffer of the test holds.
+inline std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
+  const std::array<unsigned char, 1 << 16> zeros{};
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+  for (std::uintmax_t left = size; left > 0;) {
+    const auto part = static_cast<std::size_t>(std::min<std::uintmax_t>(left, zeros.size()));
+    EVP_DigestUpdate(context, zeros.data(), part);
+    left -= part;
+  }
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context, digest.data(), &length);
+  EVP_MD_CTX_free(context);
+  const std::string dataDigest = OracleBase64(ByteString(digest.data(), digest.data() + length));
+  return dataDigest + "\r\n" + OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
+         "\r\n";
+}
+#endif  // !OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO
+
 inline std::string ReadFileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -115,6 +139,12 @@ inline std::string ReadFileText(const std::filesystem::path& path) {
 inline void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// SparseFile: a file of `size` zero bytes that takes no room on disk.
+inline void SparseFile(const std::filesystem::path& path, std::uintmax_t size) {
+  WriteFileBytes(path, "");
+  std::filesystem::resize_file(path, size);
 }
 
 // FreshDirectory: a new empty directory under the system's temporary directory.

@@ -14,15 +14,13 @@
 
 #include "Module4.h"
 #include "Sha1BuildTest.h"
+#include "TestWords.h"
 
 using namespace objdigest;
 
 namespace {
 
-Word32 ToWord(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
-          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
+using testsupport::ToWord;
 
 std::uint32_t FromWord(const Word32& w) {
   return std::uint32_t{w[0]} << 24 | std::uint32_t{w[1]} << 16 | std::uint32_t{w[2]} << 8 |

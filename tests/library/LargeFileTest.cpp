@@ -4,10 +4,8 @@
 // process, so that its peak memory is its own.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -20,38 +18,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// OracleResultOfZeros: the result for `size` zero bytes, from libcrypto fed a chunk
-// at a time.
-std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t size) {
-  const std::array<unsigned char, 1 << 16> zeros{};
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
-  for (std::uintmax_t left = size; left > 0;) {
-    const auto part = static_cast<std::size_t>(std::min<std::uintmax_t>(left, zeros.size()));
-    EVP_DigestUpdate(context, zeros.data(), part);
-    left -= part;
-  }
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  EVP_DigestFinal_ex(context, digest.data(), &length);
-  EVP_MD_CTX_free(context);
-  const std::string dataDigest =
-      testsupport::OracleBase64(objdigest::ByteString(digest.data(), digest.data() + length));
-  return dataDigest + "\r\n" +
-         testsupport::OracleSha1Base64(objdigest::BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
-         "\r\n";
-}
+using testsupport::OracleResultOfZeros;
 
 class LibraryLarge : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testsupport::FreshDirectory(); }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Sparse: a file of `size` zero bytes that takes no room on disk.
+  // Sparse: the path of a new file of `size` zero bytes that takes no room on disk.
   std::string Sparse(const std::string& name, std::uintmax_t size) const {
     const fs::path path = dir_ / name;
-    testsupport::WriteFileBytes(path, "");
-    fs::resize_file(path, size);
+    testsupport::SparseFile(path, size);
     return path.string();
   }
 
