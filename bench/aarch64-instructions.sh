@@ -5,7 +5,9 @@
 # translation block (-singlestep -d exec,nochain), and each build's count on an empty
 # file is taken from its count on a 16 KiB one, which digests 256 blocks more (both end
 # in one padding block). qemu's times mean nothing, but the instructions it runs are
-# the program's own; the figure is a count, not a time.
+# the program's own; the figure is a count, not a time. It fails where the AdvSIMD
+# build takes more than 20,000 instructions per block, about half the portable
+# build's, the most that the build was made to take.
 #
 # usage: bench/aarch64-instructions.sh
 #
@@ -61,6 +63,13 @@ for build in advsimd portable; do
     exit 1
   fi
   first_digest=$digest first_build=$build
+  per_block=$(((full - empty) / blocks))
   printf '%-8s build: %6d instructions per block ((%d - %d) / %d)\n' "$build" \
-    $(((full - empty) / blocks)) "$full" "$empty" "$blocks"
+    "$per_block" "$full" "$empty" "$blocks"
+  if [ "$build" = advsimd ]; then advsimd_per_block=$per_block; fi
 done
+advsimd_limit=20000
+if [ "$advsimd_per_block" -gt "$advsimd_limit" ]; then
+  echo "the advsimd build takes more than $advsimd_limit instructions per block" >&2
+  exit 1
+fi
