@@ -1,12 +1,24 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Builds the C# example with mono's mcs and runs it with mono against the shared
-# library: once as the README shows it, then with the table of LibraryCSharpTest.cs.
-# usage: csharp.sh MCS MONO PATH-OF-objdigest LIBRARY-DIRECTORY SOURCE-DIR WORK-DIR
+# Installs the build, builds the C# example with mono's mcs and runs it with mono
+# against the installed shared library, as another project would: once as the
+# README shows it, then with the table of LibraryCSharpTest.cs, which holds it
+# against the installed program.
+# usage: csharp.sh MCS MONO BUILD SOURCE-DIR WORK-DIR
 set -eu
-mcs=$1 mono=$2 program=$3 library_dir=$4 source_dir=$5 work=$6
+mcs=$1 mono=$2 build=$3 source_dir=$4 work=$5
 rm -rf "$work"
 mkdir -p "$work/cases"
+installed=$work/installed
+cmake --install "$build" --prefix "$installed" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; exit 1; }
+program=$installed/bin/objdigest
+library=$(find "$installed" -name libobjdigest.so)
+if [ ! -x "$program" ] || [ -z "$library" ]; then
+  echo "the installed tree has no program or no libobjdigest.so"
+  exit 1
+fi
+library_dir=$(dirname "$library")
 "$mcs" -nologo -warnaserror -out:"$work/Digest.exe" "$source_dir/examples/library/Digest.cs"
 "$mcs" -nologo -warnaserror -main:LibraryCSharpTest -out:"$work/LibraryCSharpTest.exe" \
   "$source_dir/examples/library/Digest.cs" "$source_dir/tests/LibraryCSharpTest.cs"
