@@ -7,10 +7,14 @@
    tests' conventional SHA-1 and base64 and, where a command line can carry it,
    against the result file and report of objdigest.exe itself.
 
-   usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll */
+   With "large" after the paths, it digests instead a sparse file of 4 GiB + 5 bytes,
+   larger than a 32-bit process's address space, through the import library.
+
+   usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll [large] */
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winioctl.h>
 
 #include <objdigest.h>
 #include <stdio.h>
@@ -341,6 +345,37 @@ static void CheckResource(const wchar_t *dll, const char *version) {
   free(info);
 }
 
+/* CheckLargeFile: a file of 4 GiB + 5 zero bytes, made sparse (setting its end past
+   the data extends wine's Linux file without writing blocks), digested to its end.
+   The expected lines were made on Linux with
+     truncate -s 4294967301 big; d=$(openssl dgst -sha1 -binary big | base64)
+     printf '%sSHA1D%s' f "$d" | openssl dgst -sha1 -binary | base64 */
+static void CheckLargeFile(const struct Functions *f) {
+  static const char expected[] =
+      "fOnYPF6syhezVECM5jdHMimn1eI=\r\n8Qq7/zIini+N1KQcmbIegYGGHC0=\r\n";
+  char result[OBJDIGEST_RESULT_SIZE], message[256];
+  size_t length = 0;
+  LARGE_INTEGER size;
+  DWORD ignored = 0;
+  int made, status;
+  HANDLE file = CreateFileW(L"big.bin", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, NULL);
+  size.QuadPart = ((LONGLONG)1 << 32) + 5;
+  made = file != INVALID_HANDLE_VALUE;
+  if (made) {
+    DeviceIoControl(file, FSCTL_SET_SPARSE, NULL, 0, NULL, 0, &ignored, NULL);
+    made = SetFilePointerEx(file, size, NULL, FILE_BEGIN) && SetEndOfFile(file);
+  }
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  Expect(made, "a 4 GiB + 5 byte file", NULL);
+  if (!made) return;
+  status = f->digest_file("f", 1, "big.bin", result, message, sizeof message, &length);
+  DeleteFileW(L"big.bin");
+  ExpectStatus(status, OBJDIGEST_WRITTEN, "a 4 GiB + 5 byte file");
+  Expect(status == OBJDIGEST_WRITTEN && strcmp(result, expected) == 0,
+         "the result for a 4 GiB + 5 byte file", status == OBJDIGEST_WRITTEN ? result : message);
+}
+
 int main(int argc, char **argv) {
   wchar_t *exe, *dll, *wideFields;
   char *longField;
@@ -374,8 +409,9 @@ int main(int argc, char **argv) {
        OBJDIGEST_QUIET, NULL, 1},
   };
 
-  if (argc != 3) {
-    printf("usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll\n");
+  if (argc != 3 && !(argc == 4 && strcmp(argv[3], "large") == 0)) {
+    printf("usage: objdigest_library_loader PATH-OF-objdigest.exe PATH-OF-objdigest.dll "
+           "[large]\n");
     return 2;
   }
   exe = WideOf(CP_ACP, argv[1], strlen(argv[1]));
@@ -409,6 +445,11 @@ int main(int argc, char **argv) {
   if (module == NULL) {
     printf("library loader: %d passed, %d failed\n", passed, failed);
     return 1;
+  }
+  if (argc == 4) {
+    CheckLargeFile(&ways[0]);
+    printf("library loader large: %d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
   }
   ways[1].how = "LoadLibraryW";
   ways[1].digest_file = (objdigest_digest_file_fn)Loaded(module, "objdigest_digest_file");
