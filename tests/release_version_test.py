@@ -353,9 +353,32 @@ def check_changelog_links(failures):
     if not links.get("Unreleased", "").endswith("/compare/%s...HEAD" % records[newest]):
         failures.append("changelog links: [Unreleased] is '%s', not from %s"
                         % (links.get("Unreleased"), records[newest]))
+    # Every revision that a link names, at either end of a comparison, is a commit's
+    # full hash (or HEAD): a tag, with or without its "v", names nothing here.
     for name, link in links.items():
-        if re.search(r"/v\d|tag/", link):
-            failures.append("changelog links: [%s] names a tag: %s" % (name, link))
+        revisions = re.search(r"/(?:compare|tree|commit)/([^/]+)$", link)
+        if not revisions or not all(re.fullmatch(r"[0-9a-f]{40}|HEAD", revision)
+                                    for revision in revisions.group(1).split("...")):
+            failures.append("changelog links: [%s] names something other than commits: %s"
+                            % (name, link))
+
+
+def check_dist_refuses(failures):
+    """dist itself, not only the verdict of ReleaseVersion.cmake: on a commit that
+    breaks the release rule it stops with that verdict, before it builds anything."""
+    path, _ = case_unreleased_not_empty(os.path.join(WORK_DIR, "dist-refuses"))
+    work = os.path.join(WORK_DIR, "dist-refuses-build")
+    os.makedirs(work)
+    result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DWORK_DIR=" + work,
+                             "-DVERSION=1.2.0", "-P",
+                             os.path.join(SOURCE_DIR, "cmake", "Dist.cmake")],
+                            env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode == 0 or "dist: " not in result.stdout \
+            or "[Unreleased] section is not empty" not in result.stdout:
+        failures.append("dist refuses: a release with [Unreleased] not empty gave %d: %s"
+                        % (result.returncode, result.stdout.strip()[-300:]))
+    elif os.listdir(work):
+        failures.append("dist refuses: it built %s before it refused" % os.listdir(work))
 
 
 def main():
@@ -367,6 +390,7 @@ def main():
         run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures,
                  names)
     check_changelog_links(failures)
+    check_dist_refuses(failures)
     # A package of each name must upgrade the one before it.
     for older, newer in zip(ORDER, ORDER[1:]):
         if older in names and newer in names and subprocess.run(
@@ -375,7 +399,7 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release version: %d passed, %d failed" % (len(CASES) + 2 - failed, failed))
+    print("release version: %d passed, %d failed" % (len(CASES) + 3 - failed, failed))
     return 1 if failures else 0
 
 
