@@ -379,6 +379,8 @@ TEST_F(Library, CppInterfaceGivesTheSameAnswers) {
   EXPECT_EQ(bytes.ResultText(), file.ResultText());
   EXPECT_EQ(objdigest::ChecksumLine(fields, file.dataDigest), file.checksum);
   EXPECT_EQ(objdigest::ChecksumLine(fields, "too short"), "");
+  EXPECT_EQ(objdigest::ChecksumLine(fields, file.dataDigest.substr(0, 27)), "");
+  EXPECT_EQ(objdigest::ChecksumLine(fields, file.dataDigest + "="), "");
 
   const objdigest::Digests missing = objdigest::DigestFile(fields, fs::path(Path("missing")));
   EXPECT_FALSE(missing);

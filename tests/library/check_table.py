@@ -94,7 +94,11 @@ cases = [
     ("bytes: 1 KiB", "bytes", nul_fields, kib, 0, kib),
     ("bytes: field text outside UTF-8", "bytes", other_fields, kib, 0, kib),
     ("bytes: empty field text", "bytes", b"", kib, 1, None),
+    ("bytes: field text holding the delimiter", "bytes", b'a" "b', kib, 1, None),
     ("checksum line", "checksum", nul_fields, data_digest, 0, None),
+    # All 28 bytes of the data digest line are hashed, a NUL among them too.
+    ("checksum line of a line with a NUL byte", "checksum", fields,
+     data_digest[:10] + b"\0" + data_digest[11:], 0, None),
     ("checksum line, empty field text", "checksum", b"", data_digest, 1, None),
 ]
 
@@ -201,6 +205,10 @@ def check_example(caller, command):
 
 
 check("python ctypes", ctypes_answers())
+# The wrapper takes a data digest line of exactly 28 characters.
+for wrong in (data_digest[:27], data_digest + b"="):
+    if objdigest_library.Objdigest(library).checksum_line(fields, as_bytes(wrong)) is not None:
+        fail("python ctypes: a data digest line of %d characters was taken" % len(wrong))
 check_example("example-python", "OBJDIGEST_LIBRARY='%s' %s %s" % (
     library, sys.executable, os.path.join(here, "..", "..", "examples", "library",
                                           "objdigest_library.py")))
