@@ -420,11 +420,10 @@ TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
   // tool or of the emulator that runs it. (Under AddressSanitizer the leak check,
   // which cannot run under ptrace, is off.)
   WriteFileBytes(Path("result.txt"), "");
-  const Outcome run =
-      Start({"f", Path("data.bin"), Path("result.txt")},
-            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o",
-             "/dev/null", "-P", fs::canonical(Path("result.txt")).string(), "-e",
-             "inject=write:retval=0:when=1"});
+  const Outcome run = Start(
+      {"f", Path("data.bin"), Path("result.txt")},
+      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
+       "-P", fs::canonical(Path("result.txt")).string(), "-e", "inject=write:retval=0:when=1"});
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
@@ -439,10 +438,10 @@ TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
   WriteFileBytes(Path("data.bin"), std::string(bytes.begin(), bytes.end()));
   // -P and -f: only the reads of the data file count, not the dynamic loader's, those
   // of the tool or of the emulator that runs it.
-  const Outcome run =
-      Start({"f", Path("data.bin"), Path("result.txt")},
-            {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
-             "-P", fs::canonical(Path("data.bin")).string(), "-e", "inject=read:retval=0:when=2"});
+  const Outcome run = Start(
+      {"f", Path("data.bin"), Path("result.txt")},
+      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
+       "-P", fs::canonical(Path("data.bin")).string(), "-e", "inject=read:retval=0:when=2"});
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot read '" + Path("data.bin") + "': the file became shorter\n");
@@ -460,7 +459,8 @@ class ToolMemory : public EndToEnd {
  protected:
   void SetUp() override {
     EndToEnd::SetUp();
-    ASSERT_TRUE(emulator_.empty()) << "the tool's own memory is measured only when it runs natively";
+    ASSERT_TRUE(emulator_.empty())
+        << "the tool's own memory is measured only when it runs natively";
   }
 };
 

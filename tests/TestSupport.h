@@ -126,8 +126,8 @@ inline std::string OracleResultOfZeros(std::string_view fields, std::uintmax_t s
   EVP_DigestFinal_ex(context, digest.data(), &length);
   EVP_MD_CTX_free(context);
   const std::string dataDigest = OracleBase64(ByteString(digest.data(), digest.data() + length));
-  return dataDigest + "\r\n" + OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) +
-         "\r\n";
+  return dataDigest + "\r\n" +
+         OracleSha1Base64(BytesOf(std::string(fields) + "SHA1D" + dataDigest)) + "\r\n";
 }
 #endif  // !OBJDIGEST_TESTS_WITHOUT_LIBCRYPTO
 

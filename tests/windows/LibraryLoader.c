@@ -351,15 +351,14 @@ static void CheckResource(const wchar_t *dll, const char *version) {
      truncate -s 4294967301 big; d=$(openssl dgst -sha1 -binary big | base64)
      printf '%sSHA1D%s' f "$d" | openssl dgst -sha1 -binary | base64 */
 static void CheckLargeFile(const struct Functions *f) {
-  static const char expected[] =
-      "fOnYPF6syhezVECM5jdHMimn1eI=\r\n8Qq7/zIini+N1KQcmbIegYGGHC0=\r\n";
+  static const char expected[] = "fOnYPF6syhezVECM5jdHMimn1eI=\r\n8Qq7/zIini+N1KQcmbIegYGGHC0=\r\n";
   char result[OBJDIGEST_RESULT_SIZE], message[256];
   size_t length = 0;
   LARGE_INTEGER size;
   DWORD ignored = 0;
   int made, status;
-  HANDLE file = CreateFileW(L"big.bin", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, NULL);
+  HANDLE file =
+      CreateFileW(L"big.bin", GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
   size.QuadPart = ((LONGLONG)1 << 32) + 5;
   made = file != INVALID_HANDLE_VALUE;
   if (made) {
