@@ -411,19 +411,25 @@ TEST_F(EndToEnd, AResultFifoIsWrittenOnlyWhenItHasAReader) {
   EXPECT_EQ(ReadFileText(Path("piped.txt")), ExpectedResult("f", BytesOf("data")));
 }
 
+// InjectingStrace: a launcher that runs the tool under strace with `injection` on
+// the system calls on `path`, an existing file: -P names it, so that only the calls
+// on it count, not the dynamic loader's; -f follows the emulator that runs the tool,
+// where there is one. (Under AddressSanitizer the leak check, which cannot run under
+// ptrace, is off.)
+std::vector<std::string> InjectingStrace(const std::string& path, const std::string& injection) {
+  return {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o",
+          "/dev/null", "-P", fs::canonical(path).string(), "-e", injection};
+}
+
 // A write that moves no byte is a failure at once, not a reason to ask again.
 TEST_F(EndToEnd, AWriteThatMakesNoProgressIsAFailure) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a write return 0";
   WriteFileBytes(Path("data.bin"), "data");
-  // The result file exists beforehand, so that -P names it by its full path; the
-  // tool truncates it. -P and -f: only the writes to the result count, those of the
-  // tool or of the emulator that runs it. (Under AddressSanitizer the leak check,
-  // which cannot run under ptrace, is off.)
+  // The result file exists beforehand, so that strace can name it; the tool
+  // truncates it, and its first write there makes no progress.
   WriteFileBytes(Path("result.txt"), "");
-  const Outcome run = Start(
-      {"f", Path("data.bin"), Path("result.txt")},
-      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
-       "-P", fs::canonical(Path("result.txt")).string(), "-e", "inject=write:retval=0:when=1"});
+  const Outcome run = Start({"f", Path("data.bin"), Path("result.txt")},
+                            InjectingStrace(Path("result.txt"), "inject=write:retval=0:when=1"));
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot write '" + Path("result.txt") + "': the write made no progress\n");
@@ -436,12 +442,8 @@ TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
   if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a read return 0";
   const ByteString bytes = testsupport::PatternBytes(kReadChunkBytes + 1000);
   WriteFileBytes(Path("data.bin"), std::string(bytes.begin(), bytes.end()));
-  // -P and -f: only the reads of the data file count, not the dynamic loader's, those
-  // of the tool or of the emulator that runs it.
-  const Outcome run = Start(
-      {"f", Path("data.bin"), Path("result.txt")},
-      {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-o", "/dev/null",
-       "-P", fs::canonical(Path("data.bin")).string(), "-e", "inject=read:retval=0:when=2"});
+  const Outcome run = Start({"f", Path("data.bin"), Path("result.txt")},
+                            InjectingStrace(Path("data.bin"), "inject=read:retval=0:when=2"));
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err,
             "objdigest: cannot read '" + Path("data.bin") + "': the file became shorter\n");

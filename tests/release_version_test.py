@@ -381,6 +381,9 @@ def check_dist_refuses(failures):
         failures.append("dist refuses: it built %s before it refused" % os.listdir(work))
 
 
+CHECKS = [check_changelog_links, check_dist_refuses]
+
+
 def main():
     shutil.rmtree(WORK_DIR, ignore_errors=True)
     os.makedirs(WORK_DIR)
@@ -389,8 +392,8 @@ def main():
     for number, (name, build, expected) in enumerate(CASES):
         run_case(name, build, expected, os.path.join(WORK_DIR, "case-%d" % number), failures,
                  names)
-    check_changelog_links(failures)
-    check_dist_refuses(failures)
+    for check in CHECKS:
+        check(failures)
     # A package of each name must upgrade the one before it.
     for older, newer in zip(ORDER, ORDER[1:]):
         if older in names and newer in names and subprocess.run(
@@ -399,7 +402,9 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release version: %d passed, %d failed" % (len(CASES) + 3 - failed, failed))
+    # The cases, the checks and the dpkg order.
+    print("release version: %d passed, %d failed" % (len(CASES) + len(CHECKS) + 1 - failed,
+                                                      failed))
     return 1 if failures else 0
 
 
