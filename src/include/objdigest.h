@@ -152,7 +152,7 @@ typedef int(OBJDIGEST_CALL *objdigest_checksum_line_fn)(const char *fields, size
                                                         const char *data_digest,
                                                         char *checksum);
 
-/* objdigest_version_text: the library's version, for example "1.1.0" (a build between
+/* objdigest_version_text: the library's version, for example "1.2.0" (a build between
  * releases adds "+gitN.gHASH"); a static text, never to be freed. */
 OBJDIGEST_API const char *OBJDIGEST_CALL objdigest_version_text(void);
 typedef const char *(OBJDIGEST_CALL *objdigest_version_text_fn)(void);
