@@ -10,7 +10,9 @@
 include(CPackComponent)
 
 set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
-set(OBJDIGEST_PACKAGE_VERSION ${OBJDIGEST_FULL_VERSION})
+# The release that first had the interface OBJDIGEST_1, whose symbols and shlibs line
+# name it as the least version that gives them (a symbol added later names its own).
+set(OBJDIGEST_1_RELEASE 1.2.0)
 
 # The library is objdigest's code alone (it links the shared C and C++ runtimes, and
 # the archive holds objdigest's objects only): the copyright file without the static
