@@ -69,7 +69,12 @@ write() {
   record=releases/$version.txt
   [ ! -e "$record" ] || die "$record exists already"
   work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  # The record is written beside its place and moved there only when whole: a write
+  # that stops midway leaves nothing that a second try would take for the record.
+  partial=$(mktemp "releases/.$version.txt.XXXXXX")
+  trap 'rm -rf "$work" "$partial"' EXIT
+  # mktemp's file is its owner's alone; the record gets the mode of any file written here.
+  chmod "$(printf '%o' $((0666 & ~0$(umask))))" "$partial"
   git clone -q --no-local "$here" "$work/objdigest"
   git -C "$work/objdigest" checkout -q --detach "$commit"
   (cd "$work/objdigest" && cmake --workflow --preset dist)
@@ -85,7 +90,8 @@ write() {
       printf 'package %s %s\n' "$package" "$installed"
     done < <(table_packages)
     sed 's/^/sha256 /' "$work/objdigest/build/dist/SHA256SUMS"
-  } >"$record"
+  } >"$partial"
+  mv "$partial" "$record"
   if [ -n "$copy_to" ]; then
     mkdir -p "$copy_to"
     cp "$work/objdigest/build/dist"/* "$copy_to"/

@@ -1,5 +1,6 @@
 """Checks `releases/record.sh check`, which rebuilds a recorded release and compares it
-with its record, over a table of made-up records of a made-up release: a repository
+with its record, over a table of made-up records of a made-up release, and the
+records that `write` makes, or leaves unmade where it stops: a repository
 whose preset dist writes a small package and source archive from a file of the
 commit, so that each case rebuilds in moments. The record's packages are real
 Debian packages, at their installed versions or at versions that no system has.
@@ -85,8 +86,8 @@ def make_repository(path, extra=False):
     return git(path, "rev-parse", "HEAD")
 
 
-def record(path, version, commit, packages, sums):
-    lines = ["# made up", "version " + version, "commit " + commit]
+def record(path, version, commit, packages, sums, named=None):
+    lines = ["# made up", "version " + (named or version), "commit " + commit]
     lines += ["package %s %s" % item for item in packages]
     lines += ["sha256 %s  %s" % (digest, name) for name, digest in sums]
     with open(os.path.join(path, "releases", version + ".txt"), "w") as f:
@@ -146,6 +147,11 @@ def named_release(path, commit):
     return ["1.9.0"]
 
 
+def named_otherwise(path, commit):
+    record(path, "1.0.0", commit, [("dpkg", DPKG)], GOOD_SUMS, named="1.1.0")
+    return []
+
+
 def unknown_commit(path, commit):
     record(path, "1.0.0", "0" * 40, [("dpkg", DPKG)], GOOD_SUMS)
     return []
@@ -168,6 +174,8 @@ CASES = [
      True, "every artifact as releases/1.10.0.txt records it"),
     ("a release named by its version", named_release, {}, True,
      "every artifact as releases/1.9.0.txt records it"),
+    ("a record whose version line is not its file's name", named_otherwise, {}, False,
+     "releases/1.0.0.txt records version '1.1.0'"),
     ("a record of a commit that the repository lacks", unknown_commit, {}, False,
      "which this repository does not hold"),
     ("a shallow clone", matching, {"shallow": True}, False, "is a shallow clone"),
@@ -208,11 +216,56 @@ def check_written(failures):
         failures.append("write: a second record of 1.0.0 was written")
 
 
+def check_write_stops(failures):
+    """A write that stops midway, at a package of README.md's table that is not
+    installed, leaves no record, whole or in part, so that the write that follows,
+    with the table mended, makes the record."""
+    path = os.path.join(WORK_DIR, "write-stops")
+    commit = make_repository(path)
+    run = lambda: subprocess.run(["bash", os.path.join(path, "releases", "record.sh"), "write",
+                                  commit], env=ENV, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+    readme = os.path.join(path, "README.md")
+    with open(readme, "w") as f:
+        f.write(README.replace("`git` |", "`git`, `objdigest-made-up-tool` |"))
+    stopped = run()
+    left = sorted(os.listdir(os.path.join(path, "releases")))
+    if stopped.returncode == 0 or "objdigest-made-up-tool, which README.md's table names, " \
+            "is not installed" not in stopped.stdout:
+        failures.append("write stops: a table package that is not installed gave %d:\n%s"
+                        % (stopped.returncode, stopped.stdout))
+    elif left != ["record.sh"]:
+        failures.append("write stops: it left %s in releases/" % left)
+    with open(readme, "w") as f:
+        f.write(README)
+    written = run()
+    if written.returncode != 0:
+        failures.append("write stops: the write after it failed:\n" + written.stdout)
+        return
+    written = os.path.join(path, "releases", "1.0.0.txt")
+    with open(written) as f:
+        fields = [line for line in f.read().split("\n") if line and not line.startswith("#")]
+    if fields[:4] != ["version 1.0.0", "commit " + commit, "package dpkg " + DPKG,
+                      "package git " + GIT] or len(fields) != 6:
+        failures.append("write stops: the write after it made %s" % fields)
+    # A file of the work tree, with the mode that the caller's umask gives, as any
+    # other written there.
+    umask = os.umask(0)
+    os.umask(umask)
+    mode = os.stat(written).st_mode & 0o777
+    if mode != 0o666 & ~umask:
+        failures.append("write stops: the record has mode %o under umask %03o" % (mode, umask))
+
+
+CHECKS = [check_written, check_write_stops]
+
+
 def main():
     shutil.rmtree(WORK_DIR, ignore_errors=True)
     os.makedirs(WORK_DIR)
     failures = []
-    check_written(failures)
+    for check in CHECKS:
+        check(failures)
     for number, (name, build, options, passes, said) in enumerate(CASES):
         path = os.path.join(WORK_DIR, "case-%d" % number)
         commit = make_repository(path, options.get("extra", False))
@@ -237,7 +290,7 @@ def main():
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    print("release record: %d passed, %d failed" % (len(CASES) + 1 - failed, failed))
+    print("release record: %d passed, %d failed" % (len(CASES) + len(CHECKS) - failed, failed))
     return 1 if failures else 0
 
 

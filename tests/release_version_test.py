@@ -1,7 +1,8 @@
 """Checks the version's name that cmake/ReleaseVersion.cmake gives, and what the preset
 dist says of it, over a table of made-up histories in temporary git repositories:
-releases, the commits after them, records that follow or are missing, merges,
-shallow clones, source archives and copies without history.
+releases, the commits after them, records that follow, are missing or are not
+records, merges, shallow clones, source archives and copies without history; and the
+trees that dist itself refuses to build.
 
 Each case builds its history with git and names the commits it expects; the name is
 checked against the distance and commit the case states, never against git's count.
@@ -48,21 +49,21 @@ class Repo:
         with open(os.path.join(self.path, name), "w", encoding="utf-8") as f:
             f.write(text)
 
-    def files(self, version, unreleased="", top=None):
+    def files(self, version, unreleased="", top=None, dated=" - 2027-01-02"):
         self.write("CMakeLists.txt", 'cmake_minimum_required(VERSION 3.25)\n'
                    'project(objdigest VERSION %s DESCRIPTION "%s" LANGUAGES CXX)\n'
                    % (version, self.description))
-        self.write("CHANGELOG.md", "# Changelog\n\n## [Unreleased]\n%s\n## [%s] - 2027-01-02\n\n"
+        self.write("CHANGELOG.md", "# Changelog\n\n## [Unreleased]\n%s\n## [%s]%s\n\n"
                    "- A change.\n\n## [0.1.0] - 2027-01-01\n\n- The first.\n"
-                   % (unreleased, top or version))
+                   % (unreleased, top or version, dated))
 
-    def record(self, version, commit):
+    def record(self, version, commit, named=None):
         self.write("releases/%s.txt" % version,
                    "# a record\nversion %s\ncommit %s\npackage git 1\nsha256 %s  a.deb\n"
-                   % (version, commit, "0" * 64))
+                   % (named or version, commit, "0" * 64))
 
-    def commit(self, version, unreleased="", top=None, records=None):
-        self.files(version, unreleased, top)
+    def commit(self, version, unreleased="", top=None, records=None, dated=" - 2027-01-02"):
+        self.files(version, unreleased, top, dated)
         for recorded, commit in (records or {}).items():
             self.record(recorded, commit)
         self.serial += 1
@@ -92,8 +93,8 @@ def recorded(base):
 # Each case: (name, builder, expectation). The builder makes the history in a directory
 # and returns the directory to read and the commits by name; the expectation is
 # (name, kind, dist) with "{commit}" standing for the short hash of the commit it
-# names, and dist either "builds" or a piece of the refusal; or "error" for a tree
-# that must stop the build.
+# names, and dist either "builds" or a piece of the refusal; or ("error", a piece of
+# the message) for a tree that must stop the build.
 def case_release(base):
     repo, c = released(base)
     return repo.path, c
@@ -146,6 +147,39 @@ def case_section_not_below(base):
     return repo.path, c
 
 
+def undated(dated):
+    def build(base):
+        repo, c = released(base)
+        c["head"] = repo.commit("1.2.0", dated=dated)
+        return repo.path, c
+    return build
+
+
+def case_ten_after_nine(base):
+    # Versions compare by their numbers, not as text: 1.10.0 follows 1.9.0.
+    repo = Repo(base)
+    c = {}
+    c["1.9.0"] = repo.commit("1.9.0")
+    repo.commit("1.9.0", records={"1.9.0": c["1.9.0"]})
+    c["1.10.0"] = repo.commit("1.10.0")
+    return repo.path, c
+
+
+def case_set_on_branch(base):
+    # The version set on a branch that is then merged: on the first-parent line it is
+    # the merge that sets it, and so the merge is the release.
+    repo = Repo(base)
+    c = {}
+    c["1.0.0"] = repo.commit("1.0.0")
+    repo.commit("1.0.0", records={"1.0.0": c["1.0.0"]})
+    git(repo.path, "checkout", "-q", "-b", "topic")
+    c["set on the branch"] = repo.commit("1.1.0")
+    git(repo.path, "checkout", "-q", "main")
+    git(repo.path, "merge", "-q", "--no-ff", "-m", "merge", "topic")
+    c["merge"] = git(repo.path, "rev-parse", "HEAD")
+    return repo.path, c
+
+
 def case_unrecorded(base):
     repo, c = released(base)
     repo.commit("1.1.0", unreleased="- After the release.\n")
@@ -180,6 +214,19 @@ def case_record_of_other_version_names_head(base):
 def case_lower_version(base):
     repo, c = recorded(base)
     c["head"] = repo.commit("1.0.5")
+    return repo.path, c
+
+
+def case_abbreviated_record(base):
+    repo, c = released(base)
+    c["head"] = repo.commit("1.1.0", records={"1.1.0": c["1.1.0"][:12]})
+    return repo.path, c
+
+
+def case_record_named_otherwise(base):
+    repo, c = released(base)
+    repo.record("1.1.0", c["1.1.0"], named="1.0.0")
+    c["head"] = repo.commit("1.1.0")
     return repo.path, c
 
 
@@ -261,6 +308,14 @@ CASES = [
      ("1.2.0", "release", "[Unreleased] section is not empty")),
     ("a release whose section is not below [Unreleased]", case_section_not_below,
      ("1.2.0", "release", "is not the dated section of 1.2.0")),
+    ("a release whose section has no date", undated(""),
+     ("1.2.0", "release", "is not the dated section of 1.2.0")),
+    ("a release whose section has a word for its date", undated(" - soon"),
+     ("1.2.0", "release", "is not the dated section of 1.2.0")),
+    ("a release of 1.10.0 after the record of 1.9.0", case_ten_after_nine,
+     ("1.10.0", "release", "builds")),
+    ("the version set on a merged branch: the merge is the release", case_set_on_branch,
+     ("1.1.0", "release", "builds")),
     ("commits after a release whose record is missing", case_unrecorded,
      ("1.1.0+git2.g{head}", "unrecorded", "commit releases/1.1.0.txt")),
     ("a record that names a later commit than the one that set the version",
@@ -268,7 +323,11 @@ CASES = [
     ("a commit that a record names is that release", case_record_names_head,
      ("1.1.0", "release", "builds")),
     ("a record of another version that names this commit", case_record_of_other_version_names_head,
-     "error"),
+     ("error", "but CMakeLists.txt says 1.1.0")),
+    ("a record that names its commit by an abbreviated hash", case_abbreviated_record,
+     ("error", "is not a full hash")),
+    ("a record whose version line is not its file's name", case_record_named_otherwise,
+     ("error", "is not a release record")),
     ("a release below a recorded one", case_lower_version,
      ("1.0.5", "release", "after release 1.1.0")),
     ("a record whose commit is not in the history", case_record_off_history,
@@ -287,7 +346,12 @@ CASES = [
      ("1.1.0+git.g{record 1.1.0}", "archive-commit", "own git work tree")),
     ("the source archive that dist made", archive("1.1.0+git7.gabcdef0"),
      ("1.1.0+git7.gabcdef0", "archive", "own git work tree")),
-    ("a source archive whose version.txt names another version", archive("1.2.0"), "error"),
+    ("a source archive whose version.txt names another version", archive("1.2.0"),
+     ("error", "names '1.2.0', which is not version 1.1.0")),
+] + [("a source archive whose version.txt is '%s'" % text, archive(text),
+       ("error", "names '%s', which is not version 1.1.0" % text))
+      for text in ["1.1.0+unknown", "1.1.0+git7", "1.1.0+git.gabcdef0", "1.1.0+git7.gxyz",
+                   "1.1.0+git7.gabcdef0 more", "x1.1.0", "1x1x0"]] + [
     ("a copy without its history", case_copy,
      ("1.1.0+unknown", "copy", "own git work tree")),
     ("a copy inside another project's git work tree", case_vendored,
@@ -308,9 +372,12 @@ def run_case(name, build, expected, base, failures, names):
     path, commits = build(base)
     result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DDIST_CHECK=ON", "-P", SCRIPT],
                             env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if expected == "error":
+    if expected[0] == "error":
         if result.returncode == 0:
             failures.append("%s: accepted, as %s" % (name, result.stdout.strip()))
+        elif expected[1] not in " ".join(result.stdout.split()):
+            failures.append("%s: stopped, but without '%s': %s"
+                            % (name, expected[1], result.stdout.strip()))
         return
     if result.returncode != 0:
         failures.append("%s: failed: %s" % (name, result.stdout.strip()))
@@ -363,25 +430,55 @@ def check_changelog_links(failures):
                             % (name, link))
 
 
-def check_dist_refuses(failures):
-    """dist itself, not only the verdict of ReleaseVersion.cmake: on a commit that
-    breaks the release rule it stops with that verdict, before it builds anything."""
-    path, _ = case_unreleased_not_empty(os.path.join(WORK_DIR, "dist-refuses"))
-    work = os.path.join(WORK_DIR, "dist-refuses-build")
-    os.makedirs(work)
-    result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DWORK_DIR=" + work,
-                             "-DVERSION=1.2.0", "-P",
-                             os.path.join(SOURCE_DIR, "cmake", "Dist.cmake")],
-                            env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if result.returncode == 0 or "dist: " not in result.stdout \
-            or "[Unreleased] section is not empty" not in result.stdout:
-        failures.append("dist refuses: a release with [Unreleased] not empty gave %d: %s"
-                        % (result.returncode, result.stdout.strip()[-300:]))
-    elif os.listdir(work):
-        failures.append("dist refuses: it built %s before it refused" % os.listdir(work))
+def changed(base):
+    repo, c = released(base)
+    repo.write("serial", "changed\n")
+    return repo.path, c
 
 
-CHECKS = [check_changelog_links, check_dist_refuses]
+def untracked(base):
+    repo, c = released(base)
+    os.makedirs(os.path.join(repo.path, "notes"))
+    repo.write("notes/draft", "not committed\n")
+    return repo.path, c
+
+
+def holds_version_file(base):
+    repo, c = recorded(base)
+    repo.write("version.txt", "1.1.0\n")
+    repo.commit("1.1.0")
+    return repo.path, c
+
+
+def dist_refuses(what, build, version, said):
+    """dist itself, not only the verdict of ReleaseVersion.cmake: on a tree that it must
+    not build it stops with the reason, before it builds anything."""
+    def check(failures):
+        base = os.path.join(WORK_DIR, "dist-refuses-%s" % build.__name__)
+        path, _ = build(base)
+        work = base + "-build"
+        os.makedirs(work)
+        result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DWORK_DIR=" + work,
+                                 "-DVERSION=" + version, "-P",
+                                 os.path.join(SOURCE_DIR, "cmake", "Dist.cmake")],
+                                env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True)
+        if result.returncode == 0 or "dist: " not in result.stdout or said not in result.stdout:
+            failures.append("dist refuses %s: it gave %d, not '%s': %s"
+                            % (what, result.returncode, said, result.stdout.strip()[-300:]))
+        elif os.listdir(work):
+            failures.append("dist refuses %s: it built %s before it refused"
+                            % (what, os.listdir(work)))
+    return check
+
+
+CHECKS = [check_changelog_links] + [dist_refuses(*refusal) for refusal in [
+    ("a release with [Unreleased] not empty", case_unreleased_not_empty, "1.2.0",
+     "[Unreleased] section is not empty"),
+    ("a changed file", changed, "1.1.0", "has uncommitted changes or untracked files"),
+    ("an untracked file", untracked, "1.1.0", "has uncommitted changes or untracked files"),
+    ("a commit that holds version.txt", holds_version_file, "1.1.0",
+     "the commit must not hold one")]]
 
 
 def main():
