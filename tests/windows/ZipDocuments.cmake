@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Reads the documents of the Windows zip as a Windows user's editor would: every
-# text file with CR LF line ends only, UTF-8 ones marked as such, README.txt naming the version, no empty
+# text file (the headers too) with CR LF line ends only, UTF-8 ones marked as such, README.txt naming the version, no empty
 # [Unreleased] section opening the history, the runtimes' notices present, and the
 # example's data file as it is in the sources (its digest is the README's answer).
 # usage: cmake -DZIP=... -DWORK=... -DVERSION=... -DFULL_VERSION=... -DSOURCE_DIR=... -P ZipDocuments.cmake
@@ -19,7 +19,8 @@ endmacro()
 
 # file(READ) drops the CR of a CR LF: the line ends are counted in the bytes, each
 # written as two hexadecimal digits and a comma.
-foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt)
+foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt include/objdigest.h
+             include/objdigest.hpp include/objdigest_version.h)
   file(READ "${WORK}/${name}" bytes HEX)
   string(REGEX REPLACE "(..)" "\\1," bytes "${bytes}")
   string(REGEX MATCHALL "0a," lf "${bytes}")
