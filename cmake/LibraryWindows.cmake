@@ -12,7 +12,8 @@
 #   - An import library for Microsoft's toolchain too (objdigest.lib, for link.exe and
 #     lld-link), made from the same .def by llvm-dlltool, with -k on 32-bit Windows for
 #     the same reason. Its members are short import descriptions, which link under
-#     /SAFESEH, x86's default there; dlltool's are objects without SEH tables.
+#     /SAFESEH, x86's default there; GNU dlltool's are objects that do not declare
+#     themselves safe for it, which such a link refuses.
 #   - In the zip: objdigest.dll beside objdigest.exe, the import libraries and the .def
 #     under lib/, the headers under include/ with CR LF line ends, as the other texts.
 if(NOT MINGW OR NOT TARGET objdigest_shared)

@@ -27,7 +27,7 @@ __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned i
 #define GENERIC_WRITE 0x40000000UL
 #define CREATE_ALWAYS 2UL
 #define FILE_ATTRIBUTE_NORMAL 0x80UL
-#define INVALID_HANDLE_VALUE ((HANDLE)(long long)-1)
+#define INVALID_HANDLE_VALUE ((HANDLE)(size_t)-1)
 
 /* The field texts: the README's example, and one that the program returns quietly on. */
 static const char fields[] = "Creator=\"someone@example.com\" Size=\"57\"";
