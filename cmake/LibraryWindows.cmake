@@ -9,8 +9,13 @@
 #   - The C, C++ and threads runtimes are linked statically: a caller needs no DLL
 #     but the system's.
 #   - A version resource, and SOURCE_DATE_EPOCH as the PE timestamp.
-#   - In the zip: objdigest.dll beside objdigest.exe, the import library and the .def
-#     under lib/, the headers under include/.
+#   - An import library for Microsoft's toolchain too (objdigest.lib, for link.exe and
+#     lld-link), made from the same .def by llvm-dlltool, with -k on 32-bit Windows for
+#     the same reason. Its members are short import descriptions, which link under
+#     /SAFESEH, x86's default there; GNU dlltool's are objects that do not declare
+#     themselves safe for it, which such a link refuses.
+#   - In the zip: objdigest.dll beside objdigest.exe, the import libraries and the .def
+#     under lib/, the headers under include/ with CR LF line ends, as the other texts.
 if(NOT MINGW OR NOT TARGET objdigest_shared)
   return()
 endif()
@@ -38,6 +43,20 @@ endif()
 target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE})
 target_link_options(objdigest_shared PRIVATE -static)
 
+find_program(OBJDIGEST_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)
+set(OBJDIGEST_MSVC_IMPORT_LIBRARY ${CMAKE_CURRENT_BINARY_DIR}/windows/objdigest.lib)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(options -m i386 -k)
+else()
+  set(options -m i386:x86-64)
+endif()
+add_custom_command(OUTPUT ${OBJDIGEST_MSVC_IMPORT_LIBRARY}
+  COMMAND ${OBJDIGEST_LLVM_DLLTOOL} ${options} -D objdigest.dll -d ${OBJDIGEST_DEF_FILE}
+          -l ${OBJDIGEST_MSVC_IMPORT_LIBRARY}
+  DEPENDS ${OBJDIGEST_DEF_FILE}
+  VERBATIM)
+add_custom_target(objdigest_msvc_import_library ALL DEPENDS ${OBJDIGEST_MSVC_IMPORT_LIBRARY})
+
 
 configure_file(packaging/windows/objdigest-dll.rc.in objdigest-dll.rc @ONLY)
 target_sources(objdigest_shared PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/objdigest-dll.rc)
@@ -46,5 +65,13 @@ set_property(TARGET objdigest_shared PROPERTY RULE_LAUNCH_LINK
 
 install(TARGETS objdigest_shared RUNTIME DESTINATION . PERMISSIONS ${OBJDIGEST_PROGRAM_MODE}
         ARCHIVE DESTINATION lib PERMISSIONS ${OBJDIGEST_FILE_MODE})
-install(FILES ${OBJDIGEST_DEF_FILE} DESTINATION lib PERMISSIONS ${OBJDIGEST_FILE_MODE})
-install(FILES ${OBJDIGEST_PUBLIC_HEADERS} DESTINATION include PERMISSIONS ${OBJDIGEST_FILE_MODE})
+install(FILES ${OBJDIGEST_DEF_FILE} ${OBJDIGEST_MSVC_IMPORT_LIBRARY} DESTINATION lib
+        PERMISSIONS ${OBJDIGEST_FILE_MODE})
+set(headers "")
+foreach(header IN LISTS OBJDIGEST_PUBLIC_HEADERS)
+  get_filename_component(name ${header} NAME)
+  objdigest_windows_file(${header} ${CMAKE_CURRENT_BINARY_DIR}/windows/include/${name})
+  list(APPEND headers ${CMAKE_CURRENT_BINARY_DIR}/windows/include/${name})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${OBJDIGEST_PUBLIC_HEADERS})
+install(FILES ${headers} DESTINATION include PERMISSIONS ${OBJDIGEST_FILE_MODE})

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 # Reads the documents of the Windows zip as a Windows user's editor would: every
-# text file with CR LF line ends only, UTF-8 ones marked as such, README.txt naming the version, no empty
-# [Unreleased] section opening the history, the runtimes' notices present, and the
-# example's data file as it is in the sources (its digest is the README's answer).
+# text file (the headers too) with CR LF line ends only, UTF-8 ones marked as such,
+# README.txt naming the version and each file under lib\, no empty [Unreleased]
+# section opening the history, the runtimes' notices present, and the example's
+# data file as it is in the sources (its digest is the README's answer).
 # usage: cmake -DZIP=... -DWORK=... -DVERSION=... -DFULL_VERSION=... -DSOURCE_DIR=... -P ZipDocuments.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -19,7 +20,8 @@ endmacro()
 
 # file(READ) drops the CR of a CR LF: the line ends are counted in the bytes, each
 # written as two hexadecimal digits and a comma.
-foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt)
+foreach(name README.txt LICENSE.txt CHANGELOG.txt RUNTIME-NOTICES.txt include/objdigest.h
+             include/objdigest.hpp include/objdigest_version.h)
   file(READ "${WORK}/${name}" bytes HEX)
   string(REGEX REPLACE "(..)" "\\1," bytes "${bytes}")
   string(REGEX MATCHALL "0a," lf "${bytes}")
@@ -45,6 +47,13 @@ string(FIND "${lines}" "\nVersion ${FULL_VERSION}.\n" at)
 if(at EQUAL -1)
   fail("README.txt does not name version ${FULL_VERSION}")
 endif()
+file(GLOB libraries RELATIVE "${WORK}/lib" "${WORK}/lib/*")
+foreach(name IN LISTS libraries)
+  string(FIND "${lines}" "lib\\${name}" at)
+  if(at EQUAL -1)
+    fail("README.txt does not name lib\\${name}")
+  endif()
+endforeach()
 if(readme MATCHES "@[A-Z_]+@")
   fail("README.txt holds a placeholder that was not filled in")
 endif()
