@@ -103,7 +103,12 @@ Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
 
 // DigestFile: the two lines for the field text and the data file at dataPath, with
 // the program's checks (objdigest_digest_file; on Windows the wide path, through
-// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings.
+// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings. On
+// Windows dataPath holds UTF-16 already: a path made from narrow or UTF-8 text was
+// converted by the standard library, whose rules, not objdigest.h's, decided what
+// became of bytes that are not UTF-8 (libstdc++ throws for some and joins a surrogate
+// pair written as two three-byte forms). Pass such text to objdigest_digest_file to
+// have it refused as not UTF-8.
 inline Digests DigestFile(std::string_view fields, const std::filesystem::path& dataPath) {
   char result[OBJDIGEST_RESULT_SIZE];
   std::size_t length = 0;
