@@ -375,6 +375,51 @@ static void CheckNotUtf8Paths(const struct Functions *f) {
   }
 }
 
+/* '<', '>' and '"' in a path's last component, which the system's search would take as
+   wildcards (DOS_STAR, DOS_QM, DOS_DOT): no name holds one, and the call returns
+   quietly without a search. Beside W\data.bin the folder holds names that only Linux
+   can give (the test's fixture makes them), dat<.bin and dat".bin, which wine's search,
+   taking '<' and '"' as themselves, finds as Windows' finds data.bin: either way the
+   search finds an entry, which the pattern then names no file to open. */
+static void CheckSearchMarks(const struct Functions *f) {
+  static const char kData[] = "hello world\n";
+  static const wchar_t *const names[] = {L"..\\search-marks\\W\\dat>.bin",
+                                         L"..\\search-marks\\W\\data.bi>",
+                                         L"..\\search-marks\\W\\>>>>.bin",
+                                         L"..\\search-marks\\W\\dat<.bin",
+                                         L"..\\search-marks\\W\\dat\".bin"};
+  char expected[OBJDIGEST_RESULT_SIZE], result[OBJDIGEST_RESULT_SIZE], message[256], what[160];
+  wchar_t wideMessage[256];
+  size_t i, length;
+  reference_lines("f", 1, kData, sizeof kData - 1, expected);
+  snprintf(what, sizeof what, "the folder's data.bin, %s", f->how);
+  ExpectStatus(f->digest_file("f", 1, "..\\search-marks\\W\\data.bin", result, NULL, 0, NULL),
+               OBJDIGEST_WRITTEN, what);
+  Expect(strcmp(result, expected) == 0, what, result);
+  for (i = 0; i < sizeof names / sizeof *names; ++i) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(names[i], &entry);
+    char *name8 = Utf8Of(names[i]);
+    snprintf(what, sizeof what, "%s, %s", name8, f->how);
+    Expect(search != INVALID_HANDLE_VALUE, what, "the system's search finds an entry");
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    memset(result, '#', sizeof result);
+    memset(message, 'x', sizeof message);
+    length = 12345;
+    ExpectStatus(f->digest_file("f", 1, name8, result, message, sizeof message, &length),
+                 OBJDIGEST_QUIET, what);
+    Expect(result[0] == '\0' && message[0] == '\0' && length == 0, what, message);
+    snprintf(what, sizeof what, "%s, %s, wide path", name8, f->how);
+    memset(result, '#', sizeof result);
+    length = 12345;
+    ExpectStatus(f->digest_file_w("f", 1, names[i], result, wideMessage,
+                                  sizeof wideMessage / sizeof *wideMessage, &length),
+                 OBJDIGEST_QUIET, what);
+    Expect(result[0] == '\0' && wideMessage[0] == L'\0' && length == 0, what, "no report");
+    free(name8);
+  }
+}
+
 static void CheckVersion(const struct Functions *f) {
   char what[128], number[64];
   snprintf(what, sizeof what, "the version, %s", f->how);
@@ -547,6 +592,7 @@ int main(int argc, char **argv) {
   for (i = 0; i < 2; ++i) {
     CheckCutMessages(&ways[i]);
     CheckNotUtf8Paths(&ways[i]);
+    CheckSearchMarks(&ways[i]);
     CheckVersion(&ways[i]);
   }
   CheckResource(dll, ways[0].version_text());
