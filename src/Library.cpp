@@ -29,6 +29,11 @@ static_assert(kResultBytes == 2 * (kLineChars + 2), "two lines, each ended by CR
 
 // The report for a call that broke the interface's rules on its arguments.
 constexpr std::string_view kInvalidArgument = "invalid argument";
+#ifdef _WIN32
+// The report for a UTF-8 path that is not UTF-8, which names no file: any wide form of
+// it would be another byte string's too.
+constexpr std::string_view kPathNotUtf8 = "invalid argument: the path is not UTF-8";
+#endif
 
 // Reported: runs work, which gives the text to hand back or nothing for a quiet
 // return, and gives its status; `report` takes the report (an empty one unless the
@@ -153,6 +158,13 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file(const char* fields, size_
     report(kInvalidArgument);
     return OBJDIGEST_FAILED;
   }
+#ifdef _WIN32
+  if (data_path != nullptr && !IsWindowsUtf8(data_path)) {
+    result[0] = '\0';
+    report(kPathNotUtf8);
+    return OBJDIGEST_FAILED;
+  }
+#endif
   return DigestFile(
       fields, fields_size, [data_path] { return std::string(data_path ? data_path : ""); },
       result, report);

@@ -278,6 +278,8 @@ std::vector<std::string> CommandLineArguments(int /*argc*/, char** /*argv*/) {
 }
 
 bool FindOrdinaryFile(const std::string& path) {
+  // '<', '>' and '"' would be wildcards to the search; no name holds one.
+  if (HoldsWindowsSearchMarks(path)) return false;
   WIN32_FIND_DATAW entry;
   const HANDLE search = ::FindFirstFileW(WidePath(path).c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return false;

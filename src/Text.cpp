@@ -184,6 +184,32 @@ std::string Quoted(std::string_view path, bool wide) {
 
 }  // namespace
 
+bool IsWindowsUtf8(std::string_view text) {
+  bool afterHighSurrogate = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = Utf8CharLength(text, at);
+    bool highSurrogate = false;
+    if (IsLoneSurrogateAt(text, at)) {
+      // ED A0..AF is a high surrogate's form, ED B0..BF a low one's.
+      highSurrogate = ByteAt(text, at + 1) < 0xB0;
+      if (!highSurrogate && afterHighSurrogate) return false;
+      length = 3;
+    } else if (length == 1 && ByteAt(text, at) >= 0x80) {
+      return false;
+    }
+    afterHighSurrogate = highSurrogate;
+    at += length;
+  }
+  return true;
+}
+
+bool HoldsWindowsSearchMarks(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string_view last =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  return last.find_first_of("<>\"") != std::string_view::npos;
+}
+
 std::string QuotedPath(std::string_view path) { return Quoted(path, false); }
 
 std::string QuotedWindowsPath(std::string_view path) { return Quoted(path, true); }

@@ -26,6 +26,19 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // sequence cut short, becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 
+// IsWindowsUtf8: whether text is what Utf16ToUtf8 gives for some UTF-16 text, the
+// form in which a path reaches the wide calls exactly: well-formed UTF-8, in which a
+// lone surrogate may stand in its three-byte form. The three-byte forms of a high and
+// a low surrogate one after the other are none (Utf16ToUtf8 writes that pair as the
+// four bytes of its character), nor is an overlong form, a byte that starts no
+// sequence, a sequence cut short, or anything above U+10FFFF.
+bool IsWindowsUtf8(std::string_view text);
+
+// HoldsWindowsSearchMarks: whether the last component of path (after its last '\'
+// or '/') holds '<', '>' or '"'. No Windows name holds one, and the system's
+// directory search takes each as a wildcard of its own (DOS_STAR, DOS_QM, DOS_DOT).
+bool HoldsWindowsSearchMarks(std::string_view path);
+
 // QuotedPath: path in single quotation marks for a failure report, written so that
 // the report stays one line, reads one way only and sends nothing to a terminal raw:
 // a backslash becomes \\ and a quotation mark \'; C0 controls and DEL become \n,

@@ -88,6 +88,91 @@ TEST(Utf8ToUtf16, ABrokenSequenceBecomesTheReplacementCharacter) {
   EXPECT_TRUE(Utf8ToUtf16("\xE2\x82") == u"\uFFFD\uFFFD");
 }
 
+// The UTF-8 paths that the library takes on Windows: exactly the forms of UTF-16 text,
+// so that no two byte strings reach the wide calls as one path.
+TEST(IsWindowsUtf8, TakesTheFormsOfUtf16TextOnly) {
+  struct Case {
+    std::string_view text;
+    bool taken;
+  };
+  constexpr std::array<Case, 22> kCases{{
+      {"", true},
+      {"V\\caf\xC3\xA9.bin", true},               // é
+      {"\xF0\x9F\x98\x80", true},                  // an emoji
+      {"\xF4\x8F\xBF\xBF", true},                  // U+10FFFF
+      {"\xED\xA0\xBD", true},                      // a lone high surrogate
+      {"\xED\xB8\x80", true},                      // a lone low surrogate
+      {"\xED\xB8\x80\xED\xA0\xBD", true},          // a low one, then a high one
+      {"\xED\xA0\xBD" "a\xED\xB8\x80", true},      // two lone ones apart
+      {"\xED\xA0\xBD\xF0\x9F\x98\x80", true},      // a high one before an emoji
+      {"\xED\xA0\xBD\xED\xA0\xBD", true},          // two high ones
+      {"\xED\xA0\xBD\xED\xB8\x80", false},         // a pair, each in its three bytes
+      {"\xED\xAF\xBF\xED\xB0\x80", false},         // the same at the ranges' edges
+      {"V\\caf\xE9.bin", false},                   // code page 1252's é
+      {"\xFF", false},
+      {"\xF8\x88\x80\x80\x80", false},              // a five-byte form
+      {"\xC0\xAE", false},                          // an overlong '.'
+      {"\xE0\x80\xAF", false},                      // an overlong '/'
+      {"\xF0\x8F\xBF\xBF", false},                  // an overlong U+FFFF
+      {"\xF4\x90\x80\x80", false},                  // past U+10FFFF
+      {"\xE2\x82", false},                          // cut short
+      {"\xE2\x82" "a", false},                      // cut short before more
+      {"\xED\xA0", false},                          // a surrogate cut short
+  }};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(IsWindowsUtf8(c.text), c.taken) << testing::PrintToString(c.text);
+  }
+  // Taken exactly when the way to UTF-16 and back gives the same bytes: every string
+  // of up to two bytes, and random ones of bytes that lead, continue and end sequences.
+  const auto sameBack = [](std::string_view text) {
+    return Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+  };
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string text(1, static_cast<char>(first));
+      if (second >= 0) text += static_cast<char>(second);
+      ASSERT_EQ(IsWindowsUtf8(text), sameBack(text)) << testing::PrintToString(text);
+    }
+  }
+  constexpr std::string_view kBytes = "a\x7F\x80\x8F\x90\x9F\xA0\xAF\xB0\xBF\xC0\xC2\xDF\xE0\xED\xEF\xF0\xF4\xF5\xFF";
+  std::mt19937 generator(26);
+  for (int round = 0; round < 100000; ++round) {
+    std::string text(generator() % 9, ' ');
+    for (char& c : text) c = kBytes[generator() % kBytes.size()];
+    ASSERT_EQ(IsWindowsUtf8(text), sameBack(text)) << testing::PrintToString(text);
+  }
+}
+
+// '<', '>' and '"' in a path's last component, which the Windows search would take as
+// wildcards; elsewhere in the path they are left to the system.
+TEST(HoldsWindowsSearchMarks, LooksAtTheLastComponentOnly) {
+  struct Case {
+    std::string_view path;
+    bool holds;
+  };
+  constexpr std::array<Case, 16> kCases{{
+      {"W\\data.bin", false},
+      {"W\\dat*.bin", false},
+      {"W\\dat?.bin", false},
+      {"W\\dat>.bin", true},
+      {"W\\data.bi>", true},
+      {"W\\>>>>.bin", true},
+      {"W\\dat<.bin", true},
+      {"W\\dat\".bin", true},
+      {"dat<.bin", true},
+      {"C:dat\".bin", true},
+      {"W/dat>.bin", true},
+      {"W<\\data.bin", false},
+      {"a\\W<\\data.bin", false},
+      {"W/x<\\data.bin", false},
+      {"W\\x</data.bin", false},
+      {"W\".\\x/data.bin", false},
+  }};
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HoldsWindowsSearchMarks(c.path), c.holds) << c.path;
+  }
+}
+
 // Every report reads one way only: no two paths give the same quoted text, and
 // nothing in it starts a terminal sequence.
 TEST(QuotedPath, EscapesWhatCouldForgeOrControlAReport) {

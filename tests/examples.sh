@@ -21,7 +21,7 @@ for example in "sh $source_dir/examples/descriptor-digests.sh" \
   $example "$fields" "$source_dir/examples/missing.bin" >/dev/null 2>&1 || status=$?
   check "$example on a missing file" "$status" 1
 done
-for file in descriptor-digests.sh descriptor_digests.py; do
+for file in descriptor-digests.sh descriptor_digests.py library/digest.c; do
   # The README quotes the file from its first line after the licence line.
   body=$(sed '/SPDX-License-Identifier/d' "$source_dir/examples/$file")
   if python3 - "$source_dir/README.md" "$body" <<'PY'

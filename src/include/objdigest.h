@@ -16,7 +16,9 @@
  *   OBJDIGEST_QUIET   (1)  the program would return quietly: the field text or the
  *                          path is empty or holds the three bytes '"', ' ', '"', or the
  *                          search for the data file (wildcards '*' and '?' in its last
- *                          component included) finds no regular file;
+ *                          component included) finds no regular file (on Windows a last
+ *                          component holding '<', '>' or '"', which no name holds, finds
+ *                          none);
  *   OBJDIGEST_FAILED  (2)  the program would fail: the data file that the search found
  *                          cannot be opened or read, is not an ordinary file, became
  *                          shorter or changed while it was read, or memory ran out.
@@ -52,8 +54,13 @@
  * chunk, whatever its size); nothing that the caller must free crosses this
  * interface, and no C++ exception leaves it.
  *
- * Windows: paths are UTF-8 here (a lone surrogate in its three-byte form), or UTF-16
- * in the _w variant; either reaches the same wide system calls, long paths included.
+ * Windows: paths are UTF-8 here, or UTF-16 in the _w variant; either reaches the same
+ * wide system calls, long paths included. A UTF-8 path is well-formed UTF-8 but for
+ * one form that Windows names allow: a lone surrogate in its three-byte form (a
+ * surrogate pair so written, each half in three bytes, is none). Any other path that
+ * is not UTF-8, such as a byte of another code page, an overlong form or a sequence
+ * cut short, gives OBJDIGEST_FAILED with the message "invalid argument: the path is
+ * not UTF-8".
  * The program hashes its field argument in the ANSI code page, as
  * WideCharToMultiByte(CP_ACP, 0, ...) converts it (the conversion that also gives the
  * ANSI command line); the library hashes the bytes it is given. To get the program's

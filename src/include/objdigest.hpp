@@ -103,7 +103,13 @@ Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
 
 // DigestFile: the two lines for the field text and the data file at dataPath, with
 // the program's checks (objdigest_digest_file; on Windows the wide path, through
-// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings.
+// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings. On
+// Windows dataPath holds UTF-16 already: a path made from narrow or UTF-8 text was
+// converted by the standard library, whose rules, not objdigest.h's, decided what
+// became of its bytes (mingw-w64's libstdc++ reads narrow text one byte a character;
+// in UTF-8 text a stray byte throws, while a surrogate pair written as two three-byte
+// forms is joined). Pass UTF-8 bytes to objdigest_digest_file to have them refused
+// when they are not UTF-8.
 inline Digests DigestFile(std::string_view fields, const std::filesystem::path& dataPath) {
   char result[OBJDIGEST_RESULT_SIZE];
   std::size_t length = 0;

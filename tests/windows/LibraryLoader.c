@@ -308,6 +308,118 @@ static void CheckCutMessages(const struct Functions *f) {
   free(name8);
 }
 
+/* UTF-8 paths that are not UTF-8: each is refused, although the file that its bytes,
+   read loosely (each stray byte as U+FFFD, a surrogate pair's three-byte forms
+   joined), would name exists, as the wide path shows. A lone surrogate in its
+   three-byte form, which a Windows name may hold, is taken: the file, where the file
+   system can hold its name (wine's cannot), is digested, or else missing. */
+static void CheckNotUtf8Paths(const struct Functions *f) {
+  static const char kData[] = "hello world\n";
+  static const char kNotUtf8[] = "invalid argument: the path is not UTF-8";
+  static const struct {
+    const char *why;
+    const char *path;    /* the UTF-8 path's bytes */
+    const wchar_t *file; /* the file made beside it */
+    int taken;
+  } cases[] = {
+      {"code page 1252's \\xE9", "V\\caf\xE9.bin", L"V\\caf\u00E9.bin", 0},
+      {"a byte 0xFF", "V\\\xFF.bin", L"V\\\uFFFD.bin", 0},
+      {"a surrogate pair in two three-byte forms", "V\\\xED\xA0\xBD\xED\xB8\x80.bin",
+       L"V\\\U0001F600.bin", 0},
+      {"an overlong form", "V\\\xC0\xAE.bin", L"V\\\uFFFD\uFFFD.bin", 0},
+      {"a sequence cut short", "V\\\xE2\x82.bin", L"V\\\uFFFD\uFFFD.bin", 0},
+      {"a five-byte form", "V\\\xF8\x88\x80\x80\x80.bin",
+       L"V\\\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.bin", 0},
+      {"a character past U+10FFFF", "V\\\xF4\x90\x80\x80.bin",
+       L"V\\\uFFFD\uFFFD\uFFFD\uFFFD.bin", 0},
+      {"a stray byte in a folder's name", "V\xFF\\data.bin", L"V\uFFFD\\data.bin", 0},
+      {"UTF-8", "V\\caf\xC3\xA9.bin", L"V\\caf\u00E9.bin", 1},
+      {"a lone high surrogate", "V\\\xED\xA0\xBD.bin", L"V\\\xD83D.bin", 1},
+      {"a lone low surrogate before a high one", "V\\\xED\xB8\x80\xED\xA0\xBD.bin",
+       L"V\\\xDE00\xD83D.bin", 1},
+  };
+  char expected[OBJDIGEST_RESULT_SIZE], what[160];
+  size_t i;
+  CreateDirectoryW(L"V", NULL);
+  CreateDirectoryW(L"V\uFFFD", NULL);
+  reference_lines("f", 1, kData, sizeof kData - 1, expected);
+  for (i = 0; i < sizeof cases / sizeof *cases; ++i) {
+    char result[OBJDIGEST_RESULT_SIZE], message[256];
+    size_t length = 12345;
+    int status;
+    const int made = WriteWhole(cases[i].file, kData, sizeof kData - 1);
+    snprintf(what, sizeof what, "the file beside a path holding %s, %s, wide path",
+             cases[i].why, f->how);
+    if (made) {
+      status = f->digest_file_w("f", 1, cases[i].file, result, NULL, 0, NULL);
+      ExpectStatus(status, OBJDIGEST_WRITTEN, what);
+    }
+    snprintf(what, sizeof what, "a path holding %s, %s", cases[i].why, f->how);
+    if (!made) {
+      /* Only a name that the file system cannot hold. */
+      Expect(cases[i].taken, what, "its file could not be made");
+    }
+    memset(result, '#', sizeof result);
+    memset(message, 'x', sizeof message);
+    status = f->digest_file("f", 1, cases[i].path, result, message, sizeof message, &length);
+    if (cases[i].taken) {
+      ExpectStatus(status, made ? OBJDIGEST_WRITTEN : OBJDIGEST_QUIET, what);
+      if (made) Expect(strcmp(result, expected) == 0, what, result);
+      Expect(message[0] == '\0' && length == 0, what, message);
+    } else {
+      ExpectStatus(status, OBJDIGEST_FAILED, what);
+      Expect(result[0] == '\0', what, "an empty result");
+      Expect(strcmp(message, kNotUtf8) == 0, what, message);
+      Expect(length == strlen(kNotUtf8), what, "the message's length");
+    }
+  }
+}
+
+/* '<', '>' and '"' in a path's last component, which the system's search would take as
+   wildcards (DOS_STAR, DOS_QM, DOS_DOT): no name holds one, and the call returns
+   quietly without a search. Beside W\data.bin the folder holds names that only Linux
+   can give (the test's fixture makes them), dat<.bin and dat".bin, which wine's search,
+   taking '<' and '"' as themselves, finds as Windows' finds data.bin: either way the
+   search finds an entry, which the pattern then names no file to open. */
+static void CheckSearchMarks(const struct Functions *f) {
+  static const char kData[] = "hello world\n";
+  static const wchar_t *const names[] = {L"..\\search-marks\\W\\dat>.bin",
+                                         L"..\\search-marks\\W\\data.bi>",
+                                         L"..\\search-marks\\W\\>>>>.bin",
+                                         L"..\\search-marks\\W\\dat<.bin",
+                                         L"..\\search-marks\\W\\dat\".bin"};
+  char expected[OBJDIGEST_RESULT_SIZE], result[OBJDIGEST_RESULT_SIZE], message[256], what[160];
+  wchar_t wideMessage[256];
+  size_t i, length;
+  reference_lines("f", 1, kData, sizeof kData - 1, expected);
+  snprintf(what, sizeof what, "the folder's data.bin, %s", f->how);
+  ExpectStatus(f->digest_file("f", 1, "..\\search-marks\\W\\data.bin", result, NULL, 0, NULL),
+               OBJDIGEST_WRITTEN, what);
+  Expect(strcmp(result, expected) == 0, what, result);
+  for (i = 0; i < sizeof names / sizeof *names; ++i) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(names[i], &entry);
+    char *name8 = Utf8Of(names[i]);
+    snprintf(what, sizeof what, "%s, %s", name8, f->how);
+    Expect(search != INVALID_HANDLE_VALUE, what, "the system's search finds an entry");
+    if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    memset(result, '#', sizeof result);
+    memset(message, 'x', sizeof message);
+    length = 12345;
+    ExpectStatus(f->digest_file("f", 1, name8, result, message, sizeof message, &length),
+                 OBJDIGEST_QUIET, what);
+    Expect(result[0] == '\0' && message[0] == '\0' && length == 0, what, message);
+    snprintf(what, sizeof what, "%s, %s, wide path", name8, f->how);
+    memset(result, '#', sizeof result);
+    length = 12345;
+    ExpectStatus(f->digest_file_w("f", 1, names[i], result, wideMessage,
+                                  sizeof wideMessage / sizeof *wideMessage, &length),
+                 OBJDIGEST_QUIET, what);
+    Expect(result[0] == '\0' && wideMessage[0] == L'\0' && length == 0, what, "no report");
+    free(name8);
+  }
+}
+
 static void CheckVersion(const struct Functions *f) {
   char what[128], number[64];
   snprintf(what, sizeof what, "the version, %s", f->how);
@@ -479,6 +591,8 @@ int main(int argc, char **argv) {
   for (i = 0; i < sizeof cases / sizeof *cases; ++i) CheckCase(ways, 2, exe, &cases[i], longField);
   for (i = 0; i < 2; ++i) {
     CheckCutMessages(&ways[i]);
+    CheckNotUtf8Paths(&ways[i]);
+    CheckSearchMarks(&ways[i]);
     CheckVersion(&ways[i]);
   }
   CheckResource(dll, ways[0].version_text());

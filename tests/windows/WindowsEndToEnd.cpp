@@ -29,6 +29,7 @@
 #include "CommandLine.h"
 #include "Platform.h"
 #include "TestSupport.h"
+#include "Text.h"
 
 using namespace objdigest;
 
@@ -596,6 +597,28 @@ void TestSearch(const std::string& exe) {
   }
 }
 
+// '<', '>' and '"' in the data path's last component, which the system's search would
+// take as wildcards (DOS_STAR, DOS_QM, DOS_DOT): no name holds one, and the program
+// returns quietly without a search. Beside W\data.bin the folder holds names that only
+// Linux can give (the test's fixture makes them), dat<.bin and dat".bin, which wine's
+// search, taking '<' and '"' as themselves, finds as Windows' finds data.bin: either
+// way the search finds an entry, which the pattern then names no file to open. A '"'
+// that no blank and '"' follow stays in its piece of the command line.
+void TestSearchMarks(const std::string& exe) {
+  const std::string folder = "..\\search-marks\\W\\";
+  Outcome run = Launch(exe, "objdigest.exe " + Quoted("f", folder + "data.bin", "result.txt"));
+  ExpectEqual(run.status, kWritten, "status for the folder's data.bin");
+  ExpectEqual(ReadFileBytes("result.txt"), kHelloF, "result for the folder's data.bin");
+  for (const std::string name : {"dat>.bin", "data.bi>", ">>>>.bin", "dat<.bin", "dat\".bin"}) {
+    Expect(!EntriesMatching(folder + name).empty(), "the system's search finds an entry for " + name);
+    ::DeleteFileA("result.txt");
+    run = Launch(exe, "objdigest.exe " + Quoted("f", folder + name, "result.txt"));
+    ExpectEqual(run.status, kQuiet, "status for " + name);
+    ExpectEqual(run.out + run.err, std::string(), "silence for " + name);
+    Expect(!Exists("result.txt"), "no result file for " + name);
+  }
+}
+
 // Names outside the ANSI code page, read through the wide command line, and paths
 // longer than MAX_PATH.
 void TestUnicode(const std::string& exe) {
@@ -964,8 +987,9 @@ void TestSplitInvariant(const std::string& exe) {
             return !p.empty() && p.find("\" \"") == std::string::npos;
           });
       WIN32_FIND_DATAW entry;
-      const HANDLE search =
-          usable ? ::FindFirstFileW(WideOf(pieces[1]).c_str(), &entry) : INVALID_HANDLE_VALUE;
+      const HANDLE search = usable && !HoldsWindowsSearchMarks(pieces[1])
+                                ? ::FindFirstFileW(WideOf(pieces[1]).c_str(), &entry)
+                                : INVALID_HANDLE_VALUE;
       bool found = false;
       if (search != INVALID_HANDLE_VALUE) {
         do {
@@ -1205,6 +1229,8 @@ int main(int argc, char** argv) {
     TestDevices(exe);
   } else if (group == "search") {
     TestSearch(exe);
+  } else if (group == "search-marks") {
+    TestSearchMarks(exe);
   } else if (group == "unicode") {
     TestUnicode(exe);
   } else if (group == "wide-command-line") {
