@@ -8,6 +8,8 @@
 #     the undecorated ones. The 64-bit DLL takes a copy of the .def without the @.
 #   - The C, C++ and threads runtimes are linked statically: a caller needs no DLL
 #     but the system's.
+#   - It pins itself on its first load (src/DllEntry.cpp): the static runtimes leave
+#     a TLS index and memory behind at each unload.
 #   - A version resource, and SOURCE_DATE_EPOCH as the PE timestamp.
 #   - In the zip: objdigest.dll beside objdigest.exe, the import library and the .def
 #     under lib/, the headers under include/.
@@ -35,7 +37,7 @@ else()
   set(OBJDIGEST_DEF_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/objdigest.def)
   objdigest_write_if_changed(${OBJDIGEST_DEF_FILE} "${text}")
 endif()
-target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE})
+target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE} ${PROJECT_SOURCE_DIR}/src/DllEntry.cpp)
 target_link_options(objdigest_shared PRIVATE -static)
 
 
