@@ -8,6 +8,8 @@
 #     the undecorated ones. The 64-bit DLL takes a copy of the .def without the @.
 #   - The C, C++ and threads runtimes are linked statically: a caller needs no DLL
 #     but the system's.
+#   - It pins itself on its first load (src/DllEntry.cpp): the static runtimes leave
+#     a TLS index and memory behind at each unload.
 #   - A version resource, and SOURCE_DATE_EPOCH as the PE timestamp.
 #   - An import library for Microsoft's toolchain too (objdigest.lib, for link.exe and
 #     lld-link), made from the same .def by llvm-dlltool, with -k on 32-bit Windows for
@@ -40,7 +42,7 @@ else()
   set(OBJDIGEST_DEF_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/objdigest.def)
   objdigest_write_if_changed(${OBJDIGEST_DEF_FILE} "${text}")
 endif()
-target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE})
+target_sources(objdigest_shared PRIVATE ${OBJDIGEST_DEF_FILE} ${PROJECT_SOURCE_DIR}/src/DllEntry.cpp)
 target_link_options(objdigest_shared PRIVATE -static)
 
 find_program(OBJDIGEST_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool REQUIRED)

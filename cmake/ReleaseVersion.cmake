@@ -27,10 +27,17 @@
 #   OBJDIGEST_VERSION_INPUTS  the files whose change can change the name
 # objdigest_release_refusal(OUT SOURCE-DIR) sets OUT to why `dist` must not build the
 # state that objdigest_version() found, or to "".
+# objdigest_file_version(NUMBERS FLAGS NAME) sets NUMBERS to the four numbers of the
+# Windows version resources (FILEVERSION, PRODUCTVERSION) for the version named NAME,
+# and FLAGS to their FILEFLAGS. Installers compare the numbers, so a build past a
+# release sorts after it: release X.Y.Z is X,Y,Z,0 with the flags 0; X.Y.Z+gitN.gHASH7
+# is X,Y,Z,N (N at most 65535, the field's limit) and any other name past X.Y.Z, whose
+# distance is not known, X,Y,Z,1, both with VS_FF_PRERELEASE.
 #
-# As a script it prints the name and kind of SOURCE_DIR's version, and with
-# -DDIST_CHECK=ON what dist would say:
+# As a script it prints the name and kind of SOURCE_DIR's version and its resource
+# numbers and flags, and with -DDIST_CHECK=ON what dist would say:
 #   cmake -DSOURCE_DIR=... [-DDIST_CHECK=ON] -P cmake/ReleaseVersion.cmake
+# or, with -DFILE_VERSION_OF=NAME, the resource numbers and flags of that name.
 
 cmake_policy(VERSION 3.25)
 
@@ -268,13 +275,40 @@ function(objdigest_release_refusal out source_dir)
   endif()
 endfunction()
 
-if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+function(objdigest_file_version numbers flags name)
+  if(NOT name MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(\\+.+)?$")
+    message(FATAL_ERROR "'${name}' is not the name of a version, X.Y.Z or X.Y.Z+...")
+  endif()
+  set(release "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3}")
+  set(past "${CMAKE_MATCH_4}")
+  if(past STREQUAL "")
+    set(${numbers} "${release},0" PARENT_SCOPE)
+    set(${flags} 0 PARENT_SCOPE)
+    return()
+  endif()
+  set(distance 1)
+  if(past MATCHES "^\\+git([0-9]+)\\.")
+    set(distance ${CMAKE_MATCH_1})
+    if(distance GREATER 65535)
+      set(distance 65535)
+    endif()
+  endif()
+  set(${numbers} "${release},${distance}" PARENT_SCOPE)
+  set(${flags} VS_FF_PRERELEASE PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE AND DEFINED FILE_VERSION_OF)
+  objdigest_file_version(numbers flags "${FILE_VERSION_OF}")
+  message("file version ${numbers} ${flags}")
+elseif(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   file(READ "${SOURCE_DIR}/CMakeLists.txt" _objdigest_lists)
   if(NOT _objdigest_lists MATCHES "${OBJDIGEST_PROJECT_VERSION_REGEX}")
     message(FATAL_ERROR "${SOURCE_DIR}/CMakeLists.txt has no line project(objdigest VERSION X.Y.Z ...)")
   endif()
   objdigest_version("${SOURCE_DIR}" ${CMAKE_MATCH_1})
   message("version ${OBJDIGEST_FULL_VERSION} ${OBJDIGEST_VERSION_KIND}")
+  objdigest_file_version(numbers flags "${OBJDIGEST_FULL_VERSION}")
+  message("file version ${numbers} ${flags}")
   if(DIST_CHECK)
     objdigest_release_refusal(refusal "${SOURCE_DIR}")
     if(refusal STREQUAL "")

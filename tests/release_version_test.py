@@ -6,6 +6,9 @@ trees that dist itself refuses to build.
 
 Each case builds its history with git and names the commits it expects; the name is
 checked against the distance and commit the case states, never against git's count.
+The numbers and flags of the Windows version resources go with each name: a release's
+have no flag and end in 0, a later build's have VS_FF_PRERELEASE and sort after them;
+and a table of names holds them to their numbers.
 
 usage: release_version_test.py CMAKE SOURCE-DIR WORK-DIR
 """
@@ -386,9 +389,18 @@ def run_case(name, build, expected, base, failures, names):
     for label, commit in commits.items():
         version = version.replace("{%s}" % label, commit[:7])
     lines = result.stdout.strip().split("\n")
-    names[name] = lines[0].split(" ")[1]
+    numbers = re.fullmatch(r"file version (\d+),(\d+),(\d+),(\d+) (\S+)", lines[1]) \
+        if len(lines) > 1 else None
+    if not numbers:
+        failures.append("%s: no resource numbers in %s" % (name, lines))
+        return
+    names[name] = (lines[0].split(" ")[1], tuple(int(n) for n in numbers.groups()[:4]))
     if lines[0] != "version %s %s" % (version, kind):
         failures.append("%s: '%s', not 'version %s %s'" % (name, lines[0], version, kind))
+    release = kind == "release"
+    if (numbers.group(5) == "0") != release or (numbers.group(4) == "0") != release \
+            or numbers.group(5) not in ("0", "VS_FF_PRERELEASE"):
+        failures.append("%s: '%s' for a version of kind %s" % (name, lines[1], kind))
     said = lines[-1] if len(lines) > 1 else ""
     if dist == "builds":
         if said != "dist builds it":
@@ -428,6 +440,34 @@ def check_changelog_links(failures):
                                     for revision in revisions.group(1).split("...")):
             failures.append("changelog links: [%s] names something other than commits: %s"
                             % (name, link))
+
+
+# Names and the numbers and flags of their version resources.
+FILE_VERSIONS = [
+    ("1.2.0", "1,2,0,0 0"),
+    ("10.20.30", "10,20,30,0 0"),
+    ("1.2.0+git4.g996f17c", "1,2,0,4 VS_FF_PRERELEASE"),
+    ("1.2.0+git1.gabcdef0", "1,2,0,1 VS_FF_PRERELEASE"),
+    ("1.2.0+git65535.gabcdef0", "1,2,0,65535 VS_FF_PRERELEASE"),
+    ("1.2.0+git65536.gabcdef0", "1,2,0,65535 VS_FF_PRERELEASE"),
+    ("1.2.0+git.gabcdef0", "1,2,0,1 VS_FF_PRERELEASE"),
+    ("1.2.0+unknown", "1,2,0,1 VS_FF_PRERELEASE"),
+]
+
+
+def check_file_versions(failures):
+    """The version resources' numbers and flags of each name of FILE_VERSIONS; a name
+    that is not a version's stops the build."""
+    for name, expected in FILE_VERSIONS + [("1.2", "error"), ("1.2.0-rc1", "error")]:
+        result = subprocess.run([CMAKE, "-DFILE_VERSION_OF=" + name, "-P", SCRIPT], env=ENV,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if expected == "error":
+            if result.returncode == 0:
+                failures.append("file versions: %s accepted, as %s"
+                                % (name, result.stdout.strip()))
+        elif result.returncode != 0 or result.stdout.strip() != "file version " + expected:
+            failures.append("file versions: %s gives '%s', not '%s'"
+                            % (name, result.stdout.strip(), expected))
 
 
 def changed(base):
@@ -472,7 +512,7 @@ def dist_refuses(what, build, version, said):
     return check
 
 
-CHECKS = [check_changelog_links] + [dist_refuses(*refusal) for refusal in [
+CHECKS = [check_changelog_links, check_file_versions] + [dist_refuses(*refusal) for refusal in [
     ("a release with [Unreleased] not empty", case_unreleased_not_empty, "1.2.0",
      "[Unreleased] section is not empty"),
     ("a changed file", changed, "1.1.0", "has uncommitted changes or untracked files"),
@@ -491,16 +531,22 @@ def main():
                  names)
     for check in CHECKS:
         check(failures)
-    # A package of each name must upgrade the one before it.
+    # A package of each name must upgrade the one before it, and an installer that
+    # compares the version resources' numbers must take each build as the newer.
     for older, newer in zip(ORDER, ORDER[1:]):
-        if older in names and newer in names and subprocess.run(
-                ["dpkg", "--compare-versions", names[older], "lt", names[newer]]).returncode:
-            failures.append("dpkg order: %s does not sort before %s" % (names[older], names[newer]))
+        if older not in names or newer not in names:
+            continue
+        (old_name, old_numbers), (new_name, new_numbers) = names[older], names[newer]
+        if subprocess.run(["dpkg", "--compare-versions", old_name, "lt", new_name]).returncode:
+            failures.append("dpkg order: %s does not sort before %s" % (old_name, new_name))
+        if not old_numbers < new_numbers:
+            failures.append("resource order: %s's numbers %s do not sort before %s's %s"
+                            % (old_name, old_numbers, new_name, new_numbers))
     for failure in failures:
         print("FAILED: " + failure)
     failed = len({f.split(":")[0] for f in failures})
-    # The cases, the checks and the dpkg order.
-    print("release version: %d passed, %d failed" % (len(CASES) + len(CHECKS) + 1 - failed,
+    # The cases, the checks, the dpkg order and the resources' order.
+    print("release version: %d passed, %d failed" % (len(CASES) + len(CHECKS) + 2 - failed,
                                                       failed))
     return 1 if failures else 0
 

@@ -69,6 +69,13 @@
  * surrogate as \uHHHH); the program then converts the report to the ANSI code page,
  * writing \uHHHH for each character that the code page does not hold exactly, while
  * the library gives it in UTF-8 (UTF-16 in the _w variant) as it is.
+ * objdigest.dll pins itself when it is first loaded: FreeLibrary leaves it loaded,
+ * until the process ends, and a later LoadLibraryW takes the same copy. The C++
+ * runtime linked into it cannot be unloaded without leaving memory and TLS indexes
+ * behind (one at each load on 32-bit Windows, one after a failed call on 64-bit), and
+ * a host that loads and frees it in a loop (a plug-in loader) would run out of TLS
+ * indexes after about a thousand cycles; pinned, the DLL costs them once per process,
+ * however often it is loaded. The DLL's file stays in use until then.
  */
 
 #include <stddef.h>
