@@ -36,8 +36,12 @@ check() {  # check NAME PROGRAM [static]: its answer and the library it loads
     exit 1
   fi
 }
-cmake -S "$source_dir/tests/package-consumer" -B "$work/cmake" -G Ninja >/dev/null
-cmake --build "$work/cmake" >/dev/null
+if ! { cmake -S "$source_dir/tests/package-consumer" -B "$work/cmake" -G Ninja &&
+        cmake --build "$work/cmake"; } >"$work/cmake.log" 2>&1; then
+  cat "$work/cmake.log"
+  echo "find_package: the consumers do not build"
+  exit 1
+fi
 check find_package "$work/cmake/consumer"
 check find_package-static "$work/cmake/consumer_static" static
 # shellcheck disable=SC2046 # the flags are words
