@@ -49,11 +49,11 @@ int main() {
   char result[OBJDIGEST_RESULT_SIZE];
   const int fileStatus = objdigest_digest_file("a", 1, "wild/ab.dat", result, nullptr, 0, nullptr);
   std::printf("wild/ab.dat: status %d\n", fileStatus);
-  return status == OBJDIGEST_WRITTEN && std::strcmp(checksum, "icnJWg86cYd/5D4cEMtdtR2nbC4=") == 0 &&
-                 same && wild.status == objdigest::Status::kFailed && file &&
-                 fileStatus == OBJDIGEST_WRITTEN && file.ResultText() == result &&
-                 FileExists("x") && Main({}) && Sha1Hex({}).empty() && objdigest::ResultText("a", "b") == "ba" &&
-                 objdigest::MatchesWildcard("a", "a")
-             ? 0
-             : 1;
+  const bool library = status == OBJDIGEST_WRITTEN &&
+                       std::strcmp(checksum, "icnJWg86cYd/5D4cEMtdtR2nbC4=") == 0 && same &&
+                       wild.status == objdigest::Status::kFailed && file &&
+                       fileStatus == OBJDIGEST_WRITTEN && file.ResultText() == result;
+  const bool own = FileExists("x") && Main({}) && Sha1Hex({}).empty() &&
+                   objdigest::ResultText("a", "b") == "ba" && objdigest::MatchesWildcard("a", "a");
+  return library && own ? 0 : 1;
 }
