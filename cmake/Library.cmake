@@ -72,6 +72,31 @@ objdigest_add_library(objdigest_static STATIC ${OBJDIGEST_LIBRARY_BUILT})
 target_sources(objdigest_static PRIVATE $<TARGET_OBJECTS:objdigest_core>)
 target_compile_definitions(objdigest_static PUBLIC OBJDIGEST_STATIC)
 set_target_properties(objdigest_static PROPERTIES EXPORT_NAME objdigest_static)
+# A caller that links with the C compiler, as a project of C alone does (its CMake
+# passes over the C++ that the target's link languages name), links the C++ runtime
+# through the target, as objdigest.pc's Libs.private names it.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT WIN32 AND NOT APPLE)
+  target_link_libraries(objdigest_static INTERFACE $<$<LINK_LANGUAGE:C>:stdc++> $<$<LINK_LANGUAGE:C>:m>)
+endif()
+# On ELF systems the archive is one relocatable object whose only global symbols are
+# the interface's functions, as the shared library's only exports are. Its members'
+# own names are in namespace objdigest, objdigest.hpp's: a caller's function of the
+# same name would otherwise replace the library's, or fail to link beside it, and
+# template instantiations would be shared with the caller's. Out of their COMDAT
+# groups, the sections of the now local copies stay whatever the caller defines.
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+  if(NOT CMAKE_LINKER OR NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "the static library needs the linker and objcopy of ${CMAKE_CXX_COMPILER}")
+  endif()
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/objdigest_static.dir/objdigest.o)
+  add_custom_command(TARGET objdigest_static POST_BUILD
+    COMMAND ${CMAKE_LINKER} -r --whole-archive $<TARGET_FILE:objdigest_static> -o ${object}
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.group --wildcard
+            --keep-global-symbol=objdigest_* ${object}
+    COMMAND ${CMAKE_COMMAND} -E rm -f $<TARGET_FILE:objdigest_static>
+    COMMAND ${CMAKE_AR} rcsD $<TARGET_FILE:objdigest_static> ${object}
+    VERBATIM)
+endif()
 
 if(PROJECT_IS_TOP_LEVEL)
   add_library(objdigest::objdigest ALIAS objdigest_shared)
@@ -98,7 +123,7 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
   set(config ${PROJECT_BINARY_DIR}/objdigest-config.cmake)
   file(WRITE ${config}.in
     "# objdigest's CMake package: objdigest::objdigest, the shared library, and\n"
-    "# objdigest::objdigest_static, the archive (link it from a project that enables C++).\n"
+    "# objdigest::objdigest_static, the archive, which brings the C++ runtime with it.\n"
     "include(\"\${CMAKE_CURRENT_LIST_DIR}/objdigest-targets.cmake\")\n")
   configure_file(${config}.in ${config} COPYONLY)
   # 1.x.y answers any request for 1.0 to 1.x.

@@ -5,7 +5,8 @@
 #     which GCC decorates as name@bytes: the DLL is linked with --kill-at, and its
 #     import library is made by dlltool from the .def with -k, so that it resolves
 #     the decorated names that the header's declarations give a caller and imports
-#     the undecorated ones. The 64-bit DLL takes a copy of the .def without the @.
+#     the undecorated ones. The 64-bit DLL takes a copy of the .def without the @
+#     parts, under a comment of its own.
 #   - The C, C++ and threads runtimes are linked statically: a caller needs no DLL
 #     but the system's.
 #   - It pins itself on its first load (src/DllEntry.cpp): the static runtimes leave
@@ -39,6 +40,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   file(READ ${def} text)
   string(REGEX REPLACE "@[0-9]+" "" text "${text}")
+  string(REGEX REPLACE "\n(;[^\n]*\n)+LIBRARY" "\n\
+; The exports of the 64-bit objdigest.dll, whose functions' names are undecorated:\n\
+; it exports them as they stand here, and its import library resolves them.\n\
+LIBRARY" text "${text}")
   set(OBJDIGEST_DEF_FILE ${CMAKE_CURRENT_BINARY_DIR}/windows/objdigest.def)
   objdigest_write_if_changed(${OBJDIGEST_DEF_FILE} "${text}")
 endif()

@@ -3,7 +3,8 @@
 # With the Debian packages installed: ldconfig knows the library (its trigger ran), and
 # a C program built against libobjdigest-dev through find_package, and one built
 # through pkg-config, load the installed libobjdigest.so.1 and give the example's
-# answer.
+# answer; built with the archive, through find_package from a project of C alone and
+# through pkg-config as README says, they give it loading no libobjdigest.
 # usage: package-consumers.sh SOURCE-DIR
 set -eu
 source_dir=$1
@@ -18,23 +19,37 @@ if [ -z "$cached" ] || ! loaded "$cached"; then
   exit 1
 fi
 expected=$(printf 'o46QjJalu89KNFwAwZixOHLJswU=\r\nicnJWg86cYd/5D4cEMtdtR2nbC4=\r\n' | od -An -tx1)
-check() {  # check NAME PROGRAM: its answer and the library it loads
+check() {  # check NAME PROGRAM [static]: its answer and the library it loads
   actual=$("$2" 'Creator="someone@example.com" Size="57"' "$source_dir/examples/picture.txt" | od -An -tx1)
   if [ "$actual" != "$expected" ]; then
     echo "$1: the consumer's answer is not the example's"
     exit 1
   fi
-  if ! loaded "$(ldd "$2" | sed -n 's/^[[:space:]]*libobjdigest\.so\.1 => \([^ ]*\) .*/\1/p')"; then
+  if [ "${3-}" = static ]; then
+    if ldd "$2" | grep libobjdigest; then
+      echo "$1: the consumer of the archive loads a libobjdigest"
+      exit 1
+    fi
+  elif ! loaded "$(ldd "$2" | sed -n 's/^[[:space:]]*libobjdigest\.so\.1 => \([^ ]*\) .*/\1/p')"; then
     echo "$1: the consumer does not load $library"
     ldd "$2"
     exit 1
   fi
 }
-cmake -S "$source_dir/tests/package-consumer" -B "$work/cmake" -G Ninja >/dev/null
-cmake --build "$work/cmake" >/dev/null
+if ! { cmake -S "$source_dir/tests/package-consumer" -B "$work/cmake" -G Ninja &&
+        cmake --build "$work/cmake"; } >"$work/cmake.log" 2>&1; then
+  cat "$work/cmake.log"
+  echo "find_package: the consumers do not build"
+  exit 1
+fi
 check find_package "$work/cmake/consumer"
+check find_package-static "$work/cmake/consumer_static" static
 # shellcheck disable=SC2046 # the flags are words
 cc -o "$work/pkg-config-consumer" "$source_dir/tests/package-consumer/consumer.c" \
   $(pkg-config --cflags --libs objdigest)
 check pkg-config "$work/pkg-config-consumer"
+# shellcheck disable=SC2046
+cc -o "$work/pkg-config-static-consumer" "$source_dir/tests/package-consumer/consumer.c" \
+  $(pkg-config --static --cflags --libs-only-L objdigest) -l:libobjdigest.a -lstdc++ -lm
+check pkg-config-static "$work/pkg-config-static-consumer" static
 echo "package consumers: find_package and pkg-config builds gave the example's answer"

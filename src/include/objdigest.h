@@ -92,8 +92,9 @@
 #endif
 
 /* OBJDIGEST_API: how the functions are exported and imported. Define OBJDIGEST_STATIC
- * before including this header to link the static library (CMake's objdigest targets
- * and objdigest.pc's static flags do so). */
+ * before including this header to link the static library (CMake's
+ * objdigest::objdigest_static target and objdigest.pc's static flags, which pkgconf's
+ * pkg-config --static --cflags gives, do so). */
 #if defined(OBJDIGEST_STATIC)
 #define OBJDIGEST_API
 #elif defined(_WIN32)
