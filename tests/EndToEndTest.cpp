@@ -450,6 +450,44 @@ TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
   EXPECT_FALSE(fs::exists(Path("result.txt")));
 }
 
+// The process's own memory or descriptors running out in the search is a failure that
+// names the path, not the quiet return of a file that is not there: the search's stat
+// of a literal path or of a name that a pattern matches, and its reading of the
+// directory, fail under strace with ENOMEM; its opening of the directory, with every
+// descriptor but the standard three refused (natively: an emulator needs its own).
+TEST_F(EndToEnd, RunningOutOfResourcesInTheSearchIsAFailure) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a lookup fail";
+  WriteFileBytes(Path("data.bin"), "data");
+  WriteFileBytes(Path("d*.bin"), "data");
+  const std::string pattern = Path("d*.bin");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<std::string> launcher;
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {"stat of a literal path", Path("data.bin"),
+       InjectingStrace(Path("data.bin"), "inject=%%stat:error=ENOMEM"), "Cannot allocate memory"},
+      {"stat of a matching name", Path("da*.bin"),
+       InjectingStrace(Path("data.bin"), "inject=%%stat:error=ENOMEM"), "Cannot allocate memory"},
+      {"reading the directory", pattern,
+       InjectingStrace(dir_.string(), "inject=getdents64:error=ENOMEM"), "Cannot allocate memory"},
+  };
+  if (emulator_.empty()) {
+    cases.push_back({"opening the directory", pattern,
+                     {"/bin/sh", "-c", "ulimit -n 3 && exec \"$0\" \"$@\""},
+                     "Too many open files"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = Start({"f", c.path, Path("result.txt")}, c.launcher);
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.err, "objdigest: cannot search for '" + c.path + "': " + c.reason + "\n");
+    EXPECT_FALSE(fs::exists(Path("result.txt")));
+  }
+}
+
 #if defined(OBJDIGEST_TOOL_MEMORY_TESTS)
 // The tests of the tool's own memory measure its process and limit its address
 // space, so they are built only where the tool runs natively and without a
