@@ -493,12 +493,17 @@ TEST_F(Library, CppInterfaceGivesTheSameAnswers) {
 // names: kFailed, with the C call's report of an invalid argument.
 TEST_F(Library, CppInterfaceRefusesAPathHoldingANul) {
   WriteFileBytes(Path("s010.bin"), "data");
-  WriteFileBytes(Path("s0*"), "data");
   const std::string nul(1, '\0');
+  std::vector<std::string> paths = {Path("s010.bin") + nul + "junk", Path("s010.bin") + nul,
+                                    nul + Path("s010.bin")};
   ASSERT_TRUE(objdigest::DigestFile("F", fs::path(Path("s010.bin"))));
+#if !defined(_WIN32)
+  // A pattern before the NUL, which the search would match (no Windows name holds '*').
+  WriteFileBytes(Path("s0*"), "data");
   ASSERT_TRUE(objdigest::DigestFile("F", fs::path(Path("s0*"))));
-  for (const std::string& path : {Path("s010.bin") + nul + "junk", Path("s010.bin") + nul,
-                                  Path("s0*") + nul + "x", nul + Path("s010.bin")}) {
+  paths.push_back(Path("s0*") + nul + "x");
+#endif
+  for (const std::string& path : paths) {
     SCOPED_TRACE(path.size());
     const objdigest::Digests digests = objdigest::DigestFile("F", fs::path(path));
     EXPECT_EQ(digests.status, objdigest::Status::kFailed);
