@@ -181,9 +181,12 @@ TEST_F(Library, RefusesWhatIsNotAnOrdinaryFile) {
   EXPECT_EQ(call.result, "");
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // With every descriptor of the process in use, a search that must open the directory
 // has not learnt whether the file is there: a failure naming the path, not the quiet
-// 1. In a child process, whose descriptor limit is its own.
+// 1. In a child process, whose descriptor limit is its own. Not under the sanitizers,
+// whose checks of memory need descriptors of their own (a pipe); the program's test
+// of the same, under strace, runs there.
 TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
   WriteFileBytes(Path("data.bin"), "data");
   WriteFileBytes(Path("d*.bin"), "data");
@@ -216,6 +219,7 @@ TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(told, "2 cannot search for " + Quoted(path) + ": Too many open files|");
 }
+#endif  // !__SANITIZE_ADDRESS__
 #endif
 
 // The data in memory, around the block edges, and the field's checks.
