@@ -8,6 +8,7 @@
 #include <new>
 #include <string_view>
 
+#include "Failure.h"
 #include "Module1.h"
 #include "Platform.h"
 
@@ -46,12 +47,8 @@ int main(int argc, char** argv) {
   PrepareProcess();
   try {
     return Main(CommandLineArguments(argc, argv)) ? kExitWritten : kExitQuiet;
-  } catch (const std::bad_alloc&) {
-    ReportFailure("out of memory");
-  } catch (const std::exception& failure) {
-    ReportFailure(failure.what());
   } catch (...) {
-    ReportFailure("unknown failure");
+    ReportFailure(HandledFailureText());
   }
   return kExitFailure;
 }

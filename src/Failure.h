@@ -5,6 +5,7 @@
 // The failures that a file operation throws; the process entry turns each into one
 // line on standard error.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,46 @@ inline std::runtime_error FileFailure(std::string_view action, std::string_view 
                                       std::string_view reason) {
   return std::runtime_error(std::string(action) + ' ' + ReportedPath(path) + ": " +
                             std::string(reason));
+}
+
+// ResourcesExhausted: a failure because the process's own resources ran out, its
+// memory or its file descriptors, not because of anything about a file. A search that
+// meets it has not learnt whether the file exists, so FileExists throws it on.
+class ResourcesExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// IsExhaustion: whether the errno value `error` tells that the process's own
+// resources ran out: memory (ENOMEM) or file descriptors (EMFILE, ENFILE).
+inline bool IsExhaustion(int error) {
+  return error == ENOMEM || error == EMFILE || error == ENFILE;
+}
+
+// SearchExhausted: the search for the file at path stopped with the errno value
+// `error`, which IsExhaustion holds, for example "cannot search for 'd/*.bin': Too
+// many open files".
+inline ResourcesExhausted SearchExhausted(int error, std::string_view path) {
+  return ResourcesExhausted(FileFailure(error, "cannot search for", path).what());
+}
+
+// HandledFailureText: the report for the failure being handled, called only inside a
+// catch block: its own text, or the tool's words where the C++ runtime's would be
+// all the report says ("out of memory" for an allocation or a length that no memory
+// holds, std::length_error's "basic_string::_M_create" among them). The text lives as
+// long as that catch block. Allocates nothing.
+inline const char* HandledFailureText() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::length_error&) {
+    return "out of memory";
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown failure";
+  }
 }
 
 #if defined(_WIN32)

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "Failure.h"
 #include "Module1.h"
 #include "Module2.h"
 #include "Platform.h"
@@ -48,12 +49,8 @@ int Reported(const Work& work, std::string& text, const Report& report) noexcept
     if (!given) return OBJDIGEST_QUIET;
     text = std::move(*given);
     return OBJDIGEST_WRITTEN;
-  } catch (const std::bad_alloc&) {
-    report("out of memory");
-  } catch (const std::exception& failure) {
-    report(failure.what());
   } catch (...) {
-    report("unknown failure");
+    report(HandledFailureText());
   }
   return OBJDIGEST_FAILED;
 }
@@ -96,21 +93,32 @@ void PutUtf8Message(std::string_view text, char* message, std::size_t size,
   PutMessage(text, size == 0 ? 0 : Utf8CutAt(text, size - 1), message, size, length);
 }
 
+// RangeValid: whether count bytes at bytes can be an object of the caller's, which
+// they are read as: none but an empty one at NULL, none larger than PTRDIFF_MAX bytes
+// (no C or C++ object is), and none that runs past the end of the address space.
+bool RangeValid(const void* bytes, std::size_t count) {
+  if (count == 0) return true;
+  const auto start = reinterpret_cast<std::uintptr_t>(bytes);
+  return bytes != nullptr && count <= static_cast<std::size_t>(PTRDIFF_MAX) &&
+         count <= UINTPTR_MAX - start;
+}
+
 // ArgumentsValid: whether the buffers that a call was given are usable.
 bool ArgumentsValid(const char* fields, std::size_t fieldsSize, const void* result,
                     const void* message, std::size_t messageSize) {
-  return result != nullptr && (fields != nullptr || fieldsSize == 0) &&
+  return result != nullptr && RangeValid(fields, fieldsSize) &&
          (message != nullptr || messageSize == 0);
 }
 
-// FieldText: the caller's field bytes as the program holds its field argument.
-std::string FieldText(const char* fields, std::size_t fieldsSize) {
-  return fieldsSize == 0 ? std::string() : std::string(fields, fieldsSize);
+// FieldText: the caller's field bytes, where they stand: a field text of any size is
+// hashed without a copy.
+std::string_view FieldText(const char* fields, std::size_t fieldsSize) {
+  return fieldsSize == 0 ? std::string_view() : std::string_view(fields, fieldsSize);
 }
 
 // ResultOf: Main's checks and digests for the fields and the data file at path, its
 // result as the result file holds it; nothing for a quiet return.
-std::optional<std::string> ResultOf(const std::string& fields, const std::string& path) {
+std::optional<std::string> ResultOf(std::string_view fields, const std::string& path) {
   if (!IsUsableArgument(fields) || !IsUsableArgument(path) || !FileExists(path)) {
     return std::nullopt;
   }
@@ -180,7 +188,7 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size
     PutUtf8Message(text, message, message_size, message_length);
   };
   if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
-      (data == nullptr && data_size > 0)) {
+      !RangeValid(data, data_size)) {
     if (result != nullptr) result[0] = '\0';
     report(kInvalidArgument);
     return OBJDIGEST_FAILED;
@@ -188,7 +196,7 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size
   std::string text;
   const int status = Reported(
       [&]() -> std::optional<std::string> {
-        const std::string fieldText = FieldText(fields, fields_size);
+        const std::string_view fieldText = FieldText(fields, fields_size);
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         const std::string dataDigest =
             DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
@@ -205,13 +213,13 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char* fields, siz
   using namespace objdigest;
   if (checksum == nullptr) return OBJDIGEST_FAILED;
   checksum[0] = '\0';
-  if (data_digest == nullptr || (fields == nullptr && fields_size > 0)) return OBJDIGEST_FAILED;
+  if (data_digest == nullptr || !RangeValid(fields, fields_size)) return OBJDIGEST_FAILED;
   std::string text;
   const int status = Reported(
       [&]() -> std::optional<std::string> {
-        const std::string fieldText = FieldText(fields, fields_size);
+        const std::string_view fieldText = FieldText(fields, fields_size);
         if (!IsUsableArgument(fieldText)) return std::nullopt;
-        return ChecksumDigest(fieldText, std::string(data_digest, kLineChars));
+        return ChecksumDigest(fieldText, std::string_view(data_digest, kLineChars));
       },
       text, [](std::string_view) {});
   if (status == OBJDIGEST_WRITTEN && text.size() == kLineChars) {

@@ -3,10 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 
-#include "ByteString.h"
 #include "Module2.h"
 #include "Module3.h"
 #include "Module4.h"
@@ -26,16 +23,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 // unbroken line.
 std::string DigestBase64(const std::string& hex) { return Base64Encode(HexToBytes(hex), 0); }
 
-// ChecksumText: the fields, the tag and the data digest, as they are hashed.
-ByteString ChecksumText(const std::string& fields, const std::string& dataDigest) {
-  try {
-    ByteString text = BytesOf(fields);
-    text.insert(text.end(), kDataDigestTag.begin(), kDataDigestTag.end());
-    text.insert(text.end(), dataDigest.begin(), dataDigest.end());
-    return text;
-  } catch (const std::bad_alloc&) {
-    throw std::runtime_error("cannot build the checksum text: out of memory");
-  }
+// AddText: text's bytes to the digest in progress, where they stand.
+void AddText(Sha1Digest& digest, std::string_view text) {
+  if (text.empty()) return;
+  Sha1Add(digest, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace
@@ -52,9 +43,9 @@ bool Main(std::vector<std::string> arguments) {
   return true;
 }
 
-bool IsUsableArgument(const std::string& argument) {
+bool IsUsableArgument(std::string_view argument) {
   // One rule on every system, so that a caller's arguments mean the same everywhere.
-  return !argument.empty() && argument.find(kArgumentDelimiter) == std::string::npos;
+  return !argument.empty() && argument.find(kArgumentDelimiter) == std::string_view::npos;
 }
 
 std::string DataFileDigest(const std::string& path) {
@@ -71,8 +62,14 @@ std::string DataBytesDigest(const std::uint8_t* bytes, std::size_t count) {
   return DigestBase64(Sha1Finish(digest));
 }
 
-std::string ChecksumDigest(const std::string& fields, const std::string& dataDigest) {
-  return DigestBase64(Sha1Hex(ChecksumText(fields, dataDigest)));
+std::string ChecksumDigest(std::string_view fields, std::string_view dataDigest) {
+  // The fields, the tag and the data digest are one message, hashed piece by piece:
+  // the same bytes as their joined text, with no copy of a field text of any size.
+  Sha1Digest digest = Sha1Begin(FastestSha1Build());
+  AddText(digest, fields);
+  AddText(digest, kDataDigestTag);
+  AddText(digest, dataDigest);
+  return DigestBase64(Sha1Finish(digest));
 }
 
 std::string ResultText(const std::string& dataDigest, const std::string& checksum) {

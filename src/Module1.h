@@ -31,7 +31,7 @@ bool Main(std::vector<std::string> arguments);
 
 // IsUsableArgument: non-empty, and free of kArgumentDelimiter, which a command-line
 // text would split it at.
-bool IsUsableArgument(const std::string& argument);
+bool IsUsableArgument(std::string_view argument);
 
 // DataFileDigest: the data digest line of the file at path, digested as it is read
 // (ReadOrdinaryFile), so that only one chunk of it is ever held.
@@ -40,8 +40,9 @@ std::string DataFileDigest(const std::string& path);
 // DataBytesDigest: the data digest line of count bytes in memory.
 std::string DataBytesDigest(const std::uint8_t* bytes, std::size_t count);
 
-// ChecksumDigest: the checksum line of the fields and a data digest line.
-std::string ChecksumDigest(const std::string& fields, const std::string& dataDigest);
+// ChecksumDigest: the checksum line of the fields and a data digest line, hashed where
+// they stand: nothing beyond a block of the digest is held for a field of any size.
+std::string ChecksumDigest(std::string_view fields, std::string_view dataDigest);
 
 // ResultText: the two lines as Main hands them to WriteOutputFile: the data digest,
 // CR LF, the checksum.

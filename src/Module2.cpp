@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "Module2.h"
 
+#include <new>
 #include <string_view>
 
+#include "Failure.h"
 #include "HexDigits.h"
 #include "Platform.h"
 
@@ -29,6 +31,10 @@ ByteString HexToBytes(std::string hex) {
 bool FileExists(std::string path) {
   try {
     return FindOrdinaryFile(path);
+  } catch (const ResourcesExhausted&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw ResourcesExhausted(FileFailure("cannot search for", path, "out of memory").what());
   } catch (...) {
     return false;
   }

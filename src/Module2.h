@@ -14,7 +14,9 @@ namespace objdigest {
 ByteString HexToBytes(std::string hex);
 
 // FileExists: whether a directory search finds an ordinary file for path (see
-// FindOrdinaryFile). Every failure of the lookup answers false.
+// FindOrdinaryFile). Every failure of the lookup answers false, but one where the
+// process's own memory or file descriptors ran out, which is thrown, naming the path,
+// as ResourcesExhausted (Failure.h).
 bool FileExists(std::string path);
 
 // PrintedItem: text as WriteOutputFile prints it to the file: text and CR LF.

@@ -36,7 +36,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // FindOrdinaryFile: the directory search behind FileExists. True when `path` names an
 // ordinary file; '*' and '?' in its last component are wildcards, and the answer is
 // then true when some matching entry is an ordinary file. Directories, devices and
-// the like never count. May throw on a failed lookup; FileExists answers false then.
+// the like never count. May throw on a failed lookup; FileExists answers false then,
+// except for ResourcesExhausted (Failure.h), which a lookup throws when the process's
+// own memory or file descriptors ran out, and for std::bad_alloc.
 bool FindOrdinaryFile(const std::string& path);
 
 // The data file is read in chunks of this many bytes, a whole number of SHA-1

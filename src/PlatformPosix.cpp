@@ -32,9 +32,14 @@ constexpr std::string_view kWildcards = "*?";
 // in one call anyway.
 constexpr std::size_t kTransferChunk = std::size_t{1} << 30;
 
-bool IsOrdinaryFile(const std::string& path) {
+// IsOrdinaryFile: whether path names an ordinary file; a failed lookup answers false,
+// but one where the process's own resources ran out is thrown, naming `searched`.
+bool IsOrdinaryFile(const std::string& path, const std::string& searched) {
   struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (::stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  const int error = errno;
+  if (IsExhaustion(error)) throw SearchExhausted(error, searched);
+  return false;
 }
 
 // StatusOf: fstat of an open file; a failure names the path.
@@ -115,20 +120,33 @@ bool FindOrdinaryFile(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view pattern = std::string_view(path).substr(nameAt);
-  if (pattern.find_first_of(kWildcards) == std::string_view::npos) return IsOrdinaryFile(path);
+  if (pattern.find_first_of(kWildcards) == std::string_view::npos) {
+    return IsOrdinaryFile(path, path);
+  }
 
   // The directory part is taken literally; only the last component is a pattern.
   const std::string prefix = path.substr(0, nameAt);
   const auto closeDirectory = [](DIR* directory) { ::closedir(directory); };
   const std::unique_ptr<DIR, decltype(closeDirectory)> directory(
       ::opendir(prefix.empty() ? "." : prefix.c_str()), closeDirectory);
-  if (!directory) return false;
-  while (const dirent* entry = ::readdir(directory.get())) {
-    if (MatchesWildcard(pattern, entry->d_name) && IsOrdinaryFile(prefix + entry->d_name)) {
+  if (!directory) {
+    const int error = errno;
+    if (IsExhaustion(error)) throw SearchExhausted(error, path);
+    return false;
+  }
+  for (;;) {
+    // readdir tells its end from its failure only by errno.
+    errno = 0;
+    const dirent* entry = ::readdir(directory.get());
+    if (entry == nullptr) {
+      const int error = errno;
+      if (IsExhaustion(error)) throw SearchExhausted(error, path);
+      return false;
+    }
+    if (MatchesWildcard(pattern, entry->d_name) && IsOrdinaryFile(prefix + entry->d_name, path)) {
       return true;
     }
   }
-  return false;
 }
 
 void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {

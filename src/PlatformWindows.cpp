@@ -65,6 +65,8 @@ int ErrnoOf(DWORD code) {
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
     case ERROR_NOT_READY:
       return EAGAIN;
     default:
@@ -229,6 +231,22 @@ class ReportOut {
   bool failed_ = false;
 };
 
+// ThrowIfExhausted: the search for path stopped with the system error code `code`;
+// where the process's own memory, handles or system resources ran out, a failure
+// naming the path is thrown (ResourcesExhausted), for the search has not learnt whether
+// the file exists.
+void ThrowIfExhausted(DWORD code, const std::string& path) {
+  if (code != ERROR_NOT_ENOUGH_MEMORY && code != ERROR_OUTOFMEMORY &&
+      code != ERROR_TOO_MANY_OPEN_FILES && code != ERROR_NO_SYSTEM_RESOURCES) {
+    return;
+  }
+  try {
+    ThrowWindowsFileFailure(code, "cannot search for", path);
+  } catch (const std::runtime_error& failure) {
+    throw ResourcesExhausted(failure.what());
+  }
+}
+
 }  // namespace
 
 [[noreturn]] void ThrowWindowsFileFailure(unsigned long code, std::string_view action,
@@ -282,12 +300,17 @@ bool FindOrdinaryFile(const std::string& path) {
   if (HoldsWindowsSearchMarks(path)) return false;
   WIN32_FIND_DATAW entry;
   const HANDLE search = ::FindFirstFileW(WidePath(path).c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
+  if (search == INVALID_HANDLE_VALUE) {
+    ThrowIfExhausted(::GetLastError(), path);
+    return false;
+  }
   bool found = false;
   do {
     found = (entry.dwFileAttributes & kNotOrdinary) == 0 && entry.cFileName[0] != L'\0';
   } while (!found && ::FindNextFileW(search, &entry));
+  const DWORD code = found ? ERROR_SUCCESS : ::GetLastError();
   ::FindClose(search);
+  ThrowIfExhausted(code, path);
   return found;
 }
 

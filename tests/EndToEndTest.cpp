@@ -450,6 +450,54 @@ TEST_F(EndToEnd, AFileThatGivesFewerBytesThanItsSizeIsAFailure) {
   EXPECT_FALSE(fs::exists(Path("result.txt")));
 }
 
+// The process's own memory or descriptors running out in the search is a failure that
+// names the path, not the quiet return of a file that is not there: under strace, the
+// search's stat of a literal path or of a name that a pattern matches, and its reading
+// of the directory, fail with ENOMEM, and its opening of the directory with EMFILE or
+// ENFILE.
+TEST_F(EndToEnd, RunningOutOfResourcesInTheSearchIsAFailure) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "no strace here to make a lookup fail";
+  WriteFileBytes(Path("data.bin"), "data");
+  WriteFileBytes(Path("d*.bin"), "data");
+  const std::string pattern = Path("d*.bin");
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<std::string> launcher;
+    std::string reason;
+  };
+  // The directory as the search opens it, with its final '/', which -P names exactly
+  // (strace notes on standard error what it resolves that into; the note is dropped).
+  const auto openingTheDirectory = [&](const char* error) {
+    return std::vector<std::string>{"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0",
+                                    "/usr/bin/strace", "-f", "-o", "/dev/null", "-P",
+                                    fs::canonical(dir_).string() + "/", "-e",
+                                    std::string("inject=openat:error=") + error};
+  };
+  const std::vector<Case> cases = {
+      {"stat of a literal path", Path("data.bin"),
+       InjectingStrace(Path("data.bin"), "inject=%%stat:error=ENOMEM"), "Cannot allocate memory"},
+      {"stat of a matching name", Path("da*.bin"),
+       InjectingStrace(Path("data.bin"), "inject=%%stat:error=ENOMEM"), "Cannot allocate memory"},
+      {"reading the directory", pattern,
+       InjectingStrace(dir_.string(), "inject=getdents64:error=ENOMEM"), "Cannot allocate memory"},
+      {"opening the directory, EMFILE", pattern, openingTheDirectory("EMFILE"),
+       "Too many open files"},
+      {"opening the directory, ENFILE", pattern, openingTheDirectory("ENFILE"),
+       "Too many open files in system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome run = Start({"f", c.path, Path("result.txt")}, c.launcher);
+    const std::string note = "/usr/bin/strace: Requested path ";
+    const std::string err =
+        run.err.starts_with(note) ? run.err.substr(run.err.find('\n') + 1) : run.err;
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(err, "objdigest: cannot search for '" + c.path + "': " + c.reason + "\n");
+    EXPECT_FALSE(fs::exists(Path("result.txt")));
+  }
+}
+
 #if defined(OBJDIGEST_TOOL_MEMORY_TESTS)
 // The tests of the tool's own memory measure its process and limit its address
 // space, so they are built only where the tool runs natively and without a

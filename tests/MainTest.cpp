@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "AnsiCommandLine.h"
+#include "Failure.h"
 #include "Module1.h"
 #include "TestSupport.h"
 
@@ -94,6 +97,38 @@ TEST_F(MainTest, WritesOnlyForThreeUsableArguments) {
 TEST_F(MainTest, RunsOnTheSplitOfACommandLineText) {
   EXPECT_TRUE(Main(SplitAnsiArgumentText("\"f\" \"" + data_ + "\" \"" + out_ + "\"")));
   EXPECT_EQ(testsupport::ReadFileText(out_), testsupport::ExpectedResult("f", BytesOf("content")));
+}
+
+// The report for a failure that escapes, as the program and the library word it: the
+// failure's own text, but the tool's words where the C++ runtime's would be all it
+// says.
+TEST(HandledFailureText, IsTheToolsOwnForTheRuntimesFailures) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory"},
+      {"bad_array_new_length", [] { throw std::bad_array_new_length(); }, "out of memory"},
+      {"length_error", [] { throw std::length_error("basic_string::_M_create"); },
+       "out of memory"},
+      {"the string's own", [] { std::string().reserve(std::string().max_size() + 1); },
+       "out of memory"},
+      {"a file's failure", [] { throw std::runtime_error("cannot open 'x': No such file"); },
+       "cannot open 'x': No such file"},
+      {"anything else", [] { throw 7; }, "unknown failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string report = "nothing thrown";
+    try {
+      c.fail();
+    } catch (...) {
+      report = objdigest::HandledFailureText();
+    }
+    EXPECT_EQ(report, c.report);
+  }
 }
 
 }  // namespace

@@ -21,7 +21,11 @@
  *                          none);
  *   OBJDIGEST_FAILED  (2)  the program would fail: the data file that the search found
  *                          cannot be opened or read, is not an ordinary file, became
- *                          shorter or changed while it was read, or memory ran out.
+ *                          shorter or changed while it was read, or the process's
+ *                          own memory or file descriptors ran out, in the search too
+ *                          ("cannot search for 'd*.bin': Too many open files"): a
+ *                          search that ran out has not learnt that the file is
+ *                          missing. Every other failed lookup is status 1.
  *
  * Messages: a function that takes (message, message_size, message_length) writes the
  * program's failure report there, without its "objdigest: " prefix and without a
@@ -40,9 +44,12 @@
  * error 231)").
  *
  * Arguments: the field text is bytes (fields, fields_size), hashed as they are, NUL
- * bytes included; fields may be NULL when fields_size is 0. A NULL data path counts as
- * an empty one. A NULL result buffer, or NULL fields or message with a size above 0,
- * gives OBJDIGEST_FAILED with the message "invalid argument". On status 1 or 2 the
+ * bytes included, where they stand (never copied); fields may be NULL when fields_size
+ * is 0. A NULL data path counts as an empty one. A NULL result buffer, NULL fields or
+ * message with a size above 0, or a fields_size (data_size) that no object has, above
+ * PTRDIFF_MAX or running past the end of the address space from fields (data), gives
+ * OBJDIGEST_FAILED with the message "invalid argument"; a size within those bounds
+ * must be the caller's buffer's own, for its bytes are read. On status 1 or 2 the
  * result buffer holds an empty text.
  *
  * Threads and the process: every function may be called from many threads at once,
@@ -51,8 +58,8 @@
  * calling thread's, SetThreadErrorMode, for the length of a call, so that a drive that
  * is not ready shows no dialog), no current directory, no locale. Each call allocates
  * what it needs and frees it before it returns (about 64 KiB for the data file's
- * chunk, whatever its size); nothing that the caller must free crosses this
- * interface, and no C++ exception leaves it.
+ * chunk, whatever its size or the field text's); nothing that the caller must free
+ * crosses this interface, and no C++ exception leaves it.
  *
  * Windows: paths are UTF-8 here, or UTF-16 in the _w variant; either reaches the same
  * wide system calls, long paths included. A UTF-8 path is well-formed UTF-8 but for
@@ -158,8 +165,9 @@ typedef int(OBJDIGEST_CALL *objdigest_digest_bytes_fn)(const char *fields, size_
  * digest line given as its 28 characters (data_digest points at them; a NUL or line
  * end after them is not read). The 28 bytes are taken as they are, not checked as
  * base64. checksum receives the 28 characters and a NUL, without a line end. Status 0,
- * 1 for an unusable field text, or 2 for a NULL data_digest or checksum, or memory
- * that ran out; on 1 and 2 checksum holds an empty text. */
+ * 1 for an unusable field text, or 2 for a NULL data_digest or checksum, a fields_size
+ * that no object has (see Arguments above), or memory that ran out; on 1 and 2
+ * checksum holds an empty text. */
 OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char *fields, size_t fields_size,
                                                          const char *data_digest,
                                                          char checksum[OBJDIGEST_LINE_SIZE]);

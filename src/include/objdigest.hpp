@@ -103,25 +103,30 @@ Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
 
 // DigestFile: the two lines for the field text and the data file at dataPath, with
 // the program's checks (objdigest_digest_file; on Windows the wide path, through
-// objdigest_digest_file_w). Throws only std::bad_alloc, for its own strings. On
-// Windows dataPath holds UTF-16 already: a path made from narrow or UTF-8 text was
-// converted by the standard library, whose rules, not objdigest.h's, decided what
-// became of its bytes (mingw-w64's libstdc++ reads narrow text one byte a character;
-// in UTF-8 text a stray byte throws, while a surrogate pair written as two three-byte
-// forms is joined). Pass UTF-8 bytes to objdigest_digest_file to have them refused
-// when they are not UTF-8.
+// objdigest_digest_file_w). A path that holds a NUL names no file, where the C call
+// would see only the path before it: status kFailed with the C call's report of an
+// invalid argument. Throws only std::bad_alloc, for its own strings. On Windows
+// dataPath holds UTF-16 already: a path made from narrow or UTF-8 text was converted
+// by the standard library, whose rules, not objdigest.h's, decided what became of its
+// bytes (mingw-w64's libstdc++ reads narrow text one byte a character; in UTF-8 text a
+// stray byte throws, while a surrogate pair written as two three-byte forms is
+// joined). Pass UTF-8 bytes to objdigest_digest_file to have them refused when they
+// are not UTF-8.
 inline Digests DigestFile(std::string_view fields, const std::filesystem::path& dataPath) {
   char result[OBJDIGEST_RESULT_SIZE];
   std::size_t length = 0;
+  // Without a result buffer the C call refuses its arguments in its own words.
+  using Native = std::filesystem::path::string_type;
+  const bool named = dataPath.native().find(Native::value_type()) == Native::npos;
+  char* const given = named ? result : nullptr;
 #ifdef _WIN32
   std::vector<wchar_t> message(detail::ReportRoom(dataPath.native().size()));
-  const int status =
-      objdigest_digest_file_w(fields.data(), fields.size(), dataPath.c_str(), result,
-                              message.data(), message.size(), &length);
+  const int status = objdigest_digest_file_w(fields.data(), fields.size(), dataPath.c_str(), given,
+                                             message.data(), message.size(), &length);
 #else
   std::vector<char> message(detail::ReportRoom(dataPath.native().size()));
-  const int status = objdigest_digest_file(fields.data(), fields.size(), dataPath.c_str(),
-                                           result, message.data(), message.size(), &length);
+  const int status = objdigest_digest_file(fields.data(), fields.size(), dataPath.c_str(), given,
+                                           message.data(), message.size(), &length);
 #endif
   return detail::DigestsOf(status, result, message, length);
 }
@@ -139,16 +144,26 @@ inline Digests DigestBytes(std::string_view fields, std::string_view data) {
 }
 
 // ChecksumLine: the checksum line for the field text and a 28-character data digest
-// line (objdigest_checksum_line); an empty text when the field text is not usable or
-// dataDigest is not 28 characters long.
+// line (objdigest_checksum_line) in checksum, and the status: kWritten; kQuiet when
+// the field text is not usable; kFailed when dataDigest is not 28 characters long or
+// memory ran out. checksum holds an empty text unless the status is kWritten.
+inline Status ChecksumLine(std::string_view fields, std::string_view dataDigest,
+                           std::string& checksum) {
+  char line[OBJDIGEST_LINE_SIZE];
+  checksum.clear();
+  if (dataDigest.size() != OBJDIGEST_LINE_SIZE - 1) return Status::kFailed;
+  const auto status = static_cast<Status>(
+      objdigest_checksum_line(fields.data(), fields.size(), dataDigest.data(), line));
+  if (status == Status::kWritten) checksum.assign(line, OBJDIGEST_LINE_SIZE - 1);
+  return status;
+}
+
+// ChecksumLine: the checksum line alone, as the overload above gives it; an empty text
+// for any status but kWritten, which that overload tells apart.
 inline std::string ChecksumLine(std::string_view fields, std::string_view dataDigest) {
-  char checksum[OBJDIGEST_LINE_SIZE];
-  if (dataDigest.size() != OBJDIGEST_LINE_SIZE - 1 ||
-      objdigest_checksum_line(fields.data(), fields.size(), dataDigest.data(), checksum) !=
-          OBJDIGEST_WRITTEN) {
-    return std::string();
-  }
-  return std::string(checksum, OBJDIGEST_LINE_SIZE - 1);
+  std::string checksum;
+  ChecksumLine(fields, dataDigest, checksum);
+  return checksum;
 }
 
 // VersionText: the library's version ("1.1.0").

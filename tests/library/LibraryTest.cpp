@@ -20,9 +20,13 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
-#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 #endif
 
 #include "TestSupport.h"
@@ -176,6 +180,46 @@ TEST_F(Library, RefusesWhatIsNotAnOrdinaryFile) {
   EXPECT_EQ(call.message, "cannot read " + Quoted(Path("a*")) + ": not an ordinary file");
   EXPECT_EQ(call.result, "");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With every descriptor of the process in use, a search that must open the directory
+// has not learnt whether the file is there: a failure naming the path, not the quiet
+// 1. In a child process, whose descriptor limit is its own. Not under the sanitizers,
+// whose checks of memory need descriptors of their own (a pipe); the program's test
+// of the same, under strace, runs there.
+TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
+  WriteFileBytes(Path("data.bin"), "data");
+  WriteFileBytes(Path("d*.bin"), "data");
+  const std::string path = Path("d*.bin");
+  int pipe[2] = {-1, -1};
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipe[0]);
+    const rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
+    const Call call = DigestFile("F", path);
+    const std::string told = std::to_string(call.status) + " " + call.message + "|" + call.result;
+    const bool written =
+        ::write(pipe[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+    ::_exit(written ? 0 : 4);
+  }
+  ::close(pipe[1]);
+  std::string told;
+  std::array<char, 512> part;
+  for (ssize_t got; (got = ::read(pipe[0], part.data(), part.size())) > 0;) {
+    told.append(part.data(), static_cast<std::size_t>(got));
+  }
+  ::close(pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(told, "2 cannot search for " + Quoted(path) + ": Too many open files|");
+}
+#endif  // !__SANITIZE_ADDRESS__
 #endif
 
 // The data in memory, around the block edges, and the field's checks.
@@ -273,6 +317,58 @@ TEST(LibraryArguments, InvalidOnesFail) {
   EXPECT_EQ(objdigest_digest_file("F", 1, "x", result.data(), nullptr, 5, &length),
             OBJDIGEST_FAILED);
   EXPECT_EQ(length, std::string_view("invalid argument").size());
+}
+
+// A field or data size that no object has, past PTRDIFF_MAX bytes or past the end of
+// the address space from where it starts, is refused before a byte is read, in the
+// library's own words, not the C++ runtime's.
+TEST(LibraryArguments, SizesThatNoObjectHasAreInvalid) {
+  const std::string fields = "F";
+  const std::string data = "data";
+  const std::string digest(28, 'A');
+  constexpr std::size_t kMax = SIZE_MAX;
+  const std::size_t pastTheEnd = UINTPTR_MAX - reinterpret_cast<std::uintptr_t>(fields.data()) + 1;
+  const std::size_t pastPtrdiff = static_cast<std::size_t>(PTRDIFF_MAX) + 1;
+  for (const std::size_t size : {kMax, kMax - 32, pastTheEnd, pastPtrdiff}) {
+    SCOPED_TRACE(size);
+    std::array<char, OBJDIGEST_RESULT_SIZE> result;
+    std::array<char, 64> message;
+    result.fill(kJunk);
+    message.fill(kJunk);
+    EXPECT_EQ(objdigest_digest_file(fields.data(), size, "x", result.data(), message.data(),
+                                    message.size(), nullptr),
+              OBJDIGEST_FAILED);
+    EXPECT_EQ(std::string(message.data()), "invalid argument");
+    EXPECT_EQ(std::string(result.data()), "");
+    message.fill(kJunk);
+    EXPECT_EQ(objdigest_digest_bytes(fields.data(), size, data.data(), data.size(), result.data(),
+                                     message.data(), message.size(), nullptr),
+              OBJDIGEST_FAILED);
+    EXPECT_EQ(std::string(message.data()), "invalid argument");
+    message.fill(kJunk);
+    EXPECT_EQ(objdigest_digest_bytes(fields.data(), fields.size(), data.data(), size,
+                                     result.data(), message.data(), message.size(), nullptr),
+              OBJDIGEST_FAILED);
+    EXPECT_EQ(std::string(message.data()), "invalid argument");
+    std::array<char, OBJDIGEST_LINE_SIZE> checksum;
+    checksum.fill(kJunk);
+    EXPECT_EQ(objdigest_checksum_line(fields.data(), size, digest.data(), checksum.data()),
+              OBJDIGEST_FAILED);
+    EXPECT_EQ(std::string(checksum.data()), "");
+  }
+  // A size within PTRDIFF_MAX from a start so near the end of the address space that
+  // the range would wrap: never read.
+  const auto nearTheEnd = reinterpret_cast<const char*>(UINTPTR_MAX - 15);
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::array<char, 64> message;
+  EXPECT_EQ(objdigest_digest_bytes(nearTheEnd, 100, data.data(), data.size(), result.data(),
+                                   message.data(), message.size(), nullptr),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(std::string(message.data()), "invalid argument");
+  EXPECT_EQ(objdigest_digest_bytes(fields.data(), fields.size(), nearTheEnd, 100, result.data(),
+                                   message.data(), message.size(), nullptr),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(std::string(message.data()), "invalid argument");
 }
 
 // 8 threads at once, 500 calls each, on different files and fields: every answer
@@ -395,6 +491,58 @@ TEST_F(Library, CppInterfaceGivesTheSameAnswers) {
   const objdigest::Digests long_ = objdigest::DigestFile(fields, fs::path(deep) / "ab*");
   EXPECT_EQ(long_.status, objdigest::Status::kFailed);
   EXPECT_EQ(long_.message.find(Quoted((fs::path(deep) / "ab*").string())), 12u) << long_.message;
+}
+
+// A path that holds a NUL names no file, not the file that its part before the NUL
+// names: kFailed, with the C call's report of an invalid argument.
+TEST_F(Library, CppInterfaceRefusesAPathHoldingANul) {
+  WriteFileBytes(Path("s010.bin"), "data");
+  const std::string nul(1, '\0');
+  std::vector<std::string> paths = {Path("s010.bin") + nul + "junk", Path("s010.bin") + nul,
+                                    nul + Path("s010.bin")};
+  ASSERT_TRUE(objdigest::DigestFile("F", fs::path(Path("s010.bin"))));
+#if !defined(_WIN32)
+  // A pattern before the NUL, which the search would match (no Windows name holds '*').
+  WriteFileBytes(Path("s0*"), "data");
+  ASSERT_TRUE(objdigest::DigestFile("F", fs::path(Path("s0*"))));
+  paths.push_back(Path("s0*") + nul + "x");
+#endif
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path.size());
+    const objdigest::Digests digests = objdigest::DigestFile("F", fs::path(path));
+    EXPECT_EQ(digests.status, objdigest::Status::kFailed);
+    EXPECT_EQ(digests.message, "invalid argument");
+    EXPECT_EQ(digests.dataDigest, "");
+    EXPECT_EQ(digests.checksum, "");
+  }
+}
+
+// ChecksumLine's status: each outcome told apart, the checksum empty but on kWritten;
+// the overload without it gives the same text.
+TEST(LibraryChecksum, CppInterfaceTellsTheStatus) {
+  const std::string fields = "Creator=\"a\"";
+  const std::string whole = ExpectedResult(fields, BytesOf("data"));
+  const std::string dataDigest = whole.substr(0, 28), line = whole.substr(30, 28);
+  struct Case {
+    const char* name;
+    std::string fields, dataDigest;
+    objdigest::Status status;
+    std::string checksum;
+  };
+  const std::vector<Case> cases = {
+      {"usable", fields, dataDigest, objdigest::Status::kWritten, line},
+      {"empty field text", "", dataDigest, objdigest::Status::kQuiet, ""},
+      {"field text holding the delimiter", "a\" \"b", dataDigest, objdigest::Status::kQuiet, ""},
+      {"digest line too short", fields, dataDigest.substr(0, 27), objdigest::Status::kFailed, ""},
+      {"digest line too long", fields, dataDigest + "=", objdigest::Status::kFailed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string checksum = "left from before";
+    EXPECT_EQ(objdigest::ChecksumLine(c.fields, c.dataDigest, checksum), c.status);
+    EXPECT_EQ(checksum, c.checksum);
+    EXPECT_EQ(objdigest::ChecksumLine(c.fields, c.dataDigest), c.checksum);
+  }
 }
 
 #if defined(_WIN32)
