@@ -120,10 +120,14 @@ TEST_P(HasherEachBuild, AnySplitGivesTheOneCallResult) {
     ASSERT_EQ(expected, ExpectedResult(kFields, data)) << size << " bytes";
     std::vector<std::pair<std::string, Pieces>> patterns{
         {"one piece", Whole(size)},
-        {"63-byte pieces", Regular(size, 63)},
         {"64-byte pieces", Regular(size, 64)},
-        {"65-byte pieces", Regular(size, 65)},
         {"random pieces", RandomPieces(size, 20270104u + static_cast<std::uint32_t>(size))}};
+    // The carried tails and single bytes up to 65537 bytes, where they have met every
+    // offset in a block many times over (the megabyte's cost under an emulator).
+    if (size <= 65536 + 1) {
+      patterns.emplace_back("63-byte pieces", Regular(size, 63));
+      patterns.emplace_back("65-byte pieces", Regular(size, 65));
+    }
     if (size <= 4096) patterns.emplace_back("one byte at a time", Regular(size, 1));
     for (const auto& [name, pieces] : patterns) {
       SCOPED_TRACE(std::to_string(size) + " bytes, " + name);
