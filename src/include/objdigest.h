@@ -44,10 +44,11 @@
  * result buffer holds an empty text.
  *
  * Threads and the process: every function may be called from many threads at once,
- * on the same or different files; none keeps state between calls. None changes
- * anything of the process: no signal disposition, no error mode (on Windows only the
- * calling thread's, SetThreadErrorMode, for the length of a call, so that a drive that
- * is not ready shows no dialog), no current directory, no locale. Each call allocates
+ * on the same or different files; none keeps state between calls but what the
+ * caller holds in an objdigest_hasher. None changes anything of the process: no
+ * signal disposition, no error mode (on Windows only the calling thread's,
+ * SetThreadErrorMode, for the length of a call, so that a drive that is not ready
+ * shows no dialog), no current directory, no locale. Each call allocates
  * what it needs and frees it before it returns (about 64 KiB for the data file's
  * chunk, whatever its size); nothing that the caller must free crosses this
  * interface, and no C++ exception leaves it.
@@ -187,10 +188,11 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_init(objdigest_hasher *hasher)
 typedef int(OBJDIGEST_CALL *objdigest_hasher_init_fn)(objdigest_hasher *hasher);
 
 /* objdigest_hasher_update: adds the size bytes at data (which may be NULL when size
- * is 0) to a started state. Status 0, or 2 for a NULL hasher, one that was never
- * started, or NULL data with a size above 0; the last leaves the state refusing
- * to finish ("invalid argument") until it is started again, so that no result
- * misses bytes that a caller meant to add. */
+ * is 0) to a started state. Status 0, or 2 for a NULL hasher, a state of zero bytes
+ * (one that was never started; other bytes that no start gave are not to be passed),
+ * or NULL data with a size above 0; the last leaves the state refusing updates and
+ * finishes ("invalid argument") until it is started again, so that no result misses
+ * bytes that a caller meant to add. */
 OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_update(objdigest_hasher *hasher,
                                                          const void *data, size_t size);
 typedef int(OBJDIGEST_CALL *objdigest_hasher_update_fn)(objdigest_hasher *hasher,
@@ -198,8 +200,8 @@ typedef int(OBJDIGEST_CALL *objdigest_hasher_update_fn)(objdigest_hasher *hasher
 
 /* objdigest_hasher_finish: the result for the field text and the bytes added to
  * hasher, with objdigest_digest_bytes's statuses, messages and field checks; a NULL
- * hasher, one that was never started or one that refuses (above) is "invalid
- * argument". The state does not change. */
+ * hasher, a state of zero bytes or one that refuses (above) is "invalid argument".
+ * The state does not change. */
 OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher *hasher,
                                                          const char *fields, size_t fields_size,
                                                          char result[OBJDIGEST_RESULT_SIZE],
