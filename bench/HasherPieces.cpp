@@ -39,8 +39,8 @@ void Check(int status, const char* what) {
 double OneCall(const std::vector<std::uint8_t>& data, std::string& result) {
   char text[OBJDIGEST_RESULT_SIZE];
   const double start = CpuSeconds();
-  Check(objdigest_digest_bytes(kFields, sizeof kFields - 1, data.data(), data.size(), text,
-                               nullptr, 0, nullptr),
+  Check(objdigest_digest_bytes(kFields, sizeof kFields - 1, data.data(), data.size(), text, nullptr,
+                               0, nullptr),
         "objdigest_digest_bytes");
   const double spent = CpuSeconds() - start;
   result = text;

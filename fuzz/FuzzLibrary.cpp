@@ -119,8 +119,8 @@ struct Outcome {
 Outcome OneCall(std::string_view fields, const std::uint8_t* data, std::size_t size) {
   std::array<char, OBJDIGEST_RESULT_SIZE> result;
   result.fill(kJunk);
-  const int status = objdigest_digest_bytes(fields.data(), fields.size(), data, size,
-                                            result.data(), nullptr, 0, nullptr);
+  const int status = objdigest_digest_bytes(fields.data(), fields.size(), data, size, result.data(),
+                                            nullptr, 0, nullptr);
   return {status, std::string(result.data())};
 }
 
@@ -132,8 +132,8 @@ Outcome Finish(const objdigest_hasher& hasher, std::string_view fields, std::siz
   std::size_t length = 0;
   const int status = WithMessage(
       [&](char* buffer, std::size_t room, std::size_t* told) {
-        return objdigest_hasher_finish(&hasher, fields.data(), fields.size(), result.data(),
-                                       buffer, room, told);
+        return objdigest_hasher_finish(&hasher, fields.data(), fields.size(), result.data(), buffer,
+                                       room, told);
       },
       m, message, length);
   REQUIRE(message.empty() && length == 0);
@@ -145,7 +145,8 @@ Outcome Finish(const objdigest_hasher& hasher, std::string_view fields, std::siz
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
   if (size < 4) return 0;
   std::size_t at = 4;
-  const std::size_t fieldsSize = std::min<std::size_t>(input[0] | std::size_t{input[1]} << 8, size - at);
+  const std::size_t fieldsSize =
+      std::min<std::size_t>(input[0] | std::size_t{input[1]} << 8, size - at);
   const std::size_t cueCount = std::min<std::size_t>(input[2] % 32, size - at - fieldsSize);
   const std::size_t m = input[3];
   const std::string fields(reinterpret_cast<const char*>(input) + at, fieldsSize);
@@ -159,8 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   const Outcome one = OneCall(fields, data, dataSize);
   if (Usable(fields)) {
     REQUIRE(one.status == OBJDIGEST_WRITTEN);
-    REQUIRE(one.result == testsupport::ExpectedResult(
-                              fields, objdigest::ByteString(data, data + dataSize)));
+    REQUIRE(one.result ==
+            testsupport::ExpectedResult(fields, objdigest::ByteString(data, data + dataSize)));
   } else {
     REQUIRE(one.status == OBJDIGEST_QUIET && one.result.empty());
   }
@@ -192,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
   std::array<char, OBJDIGEST_RESULT_SIZE> result;
   const std::string invalid = CheckMessages(
       [&](char* buffer, std::size_t room, std::size_t* told) {
-        return objdigest_hasher_finish(nullptr, fields.data(), fields.size(), result.data(),
-                                       buffer, room, told);
+        return objdigest_hasher_finish(nullptr, fields.data(), fields.size(), result.data(), buffer,
+                                       room, told);
       },
       OBJDIGEST_FAILED, m);
   REQUIRE(invalid == "invalid argument" && result[0] == '\0');

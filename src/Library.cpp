@@ -275,8 +275,7 @@ static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdige
 static_assert(sizeof(std::uint32_t) + kSha1DigestRoom <= OBJDIGEST_HASHER_SIZE &&
                   sizeof(HasherState) <= OBJDIGEST_HASHER_SIZE,
               "the library's record and the digest's room fill no more than the state");
-static_assert(sizeof(objdigest_hasher) == OBJDIGEST_HASHER_SIZE &&
-                  alignof(objdigest_hasher) == 8,
+static_assert(sizeof(objdigest_hasher) == OBJDIGEST_HASHER_SIZE && alignof(objdigest_hasher) == 8,
               "one layout of objdigest_hasher on every system");
 static_assert(std::is_trivially_copyable_v<HasherState>);
 
@@ -317,8 +316,8 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_init(objdigest_hasher* hasher)
   return objdigest::StartHasherWith(hasher, objdigest::FastestSha1Build());
 }
 
-OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_update(objdigest_hasher* hasher,
-                                                         const void* data, size_t size) {
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_update(objdigest_hasher* hasher, const void* data,
+                                                         size_t size) {
   using namespace objdigest;
   std::optional<HasherState> state = StartedState(hasher);
   if (!state) return OBJDIGEST_FAILED;

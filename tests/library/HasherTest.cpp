@@ -199,9 +199,8 @@ TEST(HasherBuild, IsRecordedInTheState) {
   EXPECT_EQ(same, testsupport::ExpectedFastestSha1Build() == objdigest::Sha1Build::kPortable);
   // A build that this processor does not run is refused.
   for (const objdigest::Sha1Build build :
-       {objdigest::Sha1Build::kPortable, objdigest::Sha1Build::kSse2,
-        objdigest::Sha1Build::kSse41, objdigest::Sha1Build::kAvx2,
-        objdigest::Sha1Build::kAdvSimd}) {
+       {objdigest::Sha1Build::kPortable, objdigest::Sha1Build::kSse2, objdigest::Sha1Build::kSse41,
+        objdigest::Sha1Build::kAvx2, objdigest::Sha1Build::kAdvSimd}) {
     objdigest_hasher hasher;
     EXPECT_EQ(objdigest::StartHasherWith(&hasher, build),
               objdigest::Sha1BuildRuns(build) ? OBJDIGEST_WRITTEN : OBJDIGEST_FAILED)
@@ -283,7 +282,8 @@ TEST(HasherCpp, CopiesAndMovesAsAValue) {
   const objdigest::Hasher moved = std::move(hasher);
   const objdigest::Digests first = moved.Finish(kFields);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first.ResultText(), ExpectedResult(kFields, ByteString(data.begin(), data.begin() + 150)));
+  EXPECT_EQ(first.ResultText(),
+            ExpectedResult(kFields, ByteString(data.begin(), data.begin() + 150)));
   EXPECT_EQ(moved.Finish(kFields).ResultText(), first.ResultText());
   EXPECT_EQ(copy.Finish(kFields).ResultText(), ExpectedResult(kFields, data));
   objdigest::Hasher assigned;
