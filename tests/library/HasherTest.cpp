@@ -107,12 +107,12 @@ void Add(objdigest_hasher* hasher, const ByteString& data, const Pieces& pieces)
   ASSERT_EQ(at, data.size());
 }
 
-using HasherEachBuild = testsupport::Sha1BuildTest;
+using LibraryHasher = testsupport::Sha1BuildTest;
 
 // Every size of the table, cut by every pattern, gives the one-call result, which
 // is the oracle's: the carried tail of a block (63 and 65 bytes), whole blocks (64),
 // the one-byte pieces that fill a block byte by byte, random cuts with empty pieces.
-TEST_P(HasherEachBuild, AnySplitGivesTheOneCallResult) {
+TEST_P(LibraryHasher, AnySplitGivesTheOneCallResult) {
   constexpr std::array<std::size_t, 8> kSizes{0, 1, 63, 64, 65, 4096, 65536 + 1, 1 << 20};
   for (const std::size_t size : kSizes) {
     const ByteString data = testsupport::RandomBytes(size, static_cast<std::uint32_t>(size) + 7);
@@ -145,7 +145,7 @@ TEST_P(HasherEachBuild, AnySplitGivesTheOneCallResult) {
 
 // Finishing leaves the state as it was: another field text, the same one again, and
 // more bytes after it each give the one-call result of what was added so far.
-TEST_P(HasherEachBuild, FinishesMoreThanOnce) {
+TEST_P(LibraryHasher, FinishesMoreThanOnce) {
   const ByteString data = testsupport::PatternBytes(1000);
   const ByteString head(data.begin(), data.begin() + 100);
   objdigest_hasher hasher;
@@ -163,7 +163,7 @@ TEST_P(HasherEachBuild, FinishesMoreThanOnce) {
 
 // A copy of the state's bytes is a digest of its own: the copy and the original each
 // go on with their own tail, one of them in another thread.
-TEST_P(HasherEachBuild, ForksByMemcpy) {
+TEST_P(LibraryHasher, ForksByMemcpy) {
   const ByteString data = testsupport::PatternBytes(3000);
   const auto cut = data.begin() + 1000 + 13;
   const ByteString head(data.begin(), cut), tail(cut, data.end());
@@ -185,12 +185,12 @@ TEST_P(HasherEachBuild, ForksByMemcpy) {
   EXPECT_EQ(forkResult, ExpectedResult(kFields, other));
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBuild, HasherEachBuild, testsupport::EachSha1Build(),
+INSTANTIATE_TEST_SUITE_P(LibraryEachBuild, LibraryHasher, testsupport::EachSha1Build(),
                          testsupport::Sha1BuildTestName);
 
 // The state records the build that it was started with: a state started with the
 // portable build differs from one started with the fastest, where they differ.
-TEST(HasherBuild, IsRecordedInTheState) {
+TEST(LibraryHasherBuild, IsRecordedInTheState) {
   objdigest_hasher portable, fastest;
   ASSERT_EQ(objdigest::StartHasherWith(&portable, objdigest::Sha1Build::kPortable),
             OBJDIGEST_WRITTEN);
@@ -213,7 +213,7 @@ static_assert(sizeof(objdigest_hasher) == 256 && alignof(objdigest_hasher) == 8)
 
 // The field's checks and the refusals, with objdigest_digest_bytes's statuses and
 // messages.
-TEST(HasherStatuses, AreThoseOfOneCall) {
+TEST(LibraryHasherStatuses, AreThoseOfOneCall) {
   const ByteString data = testsupport::PatternBytes(10);
   objdigest_hasher hasher;
   ASSERT_EQ(objdigest_hasher_init(&hasher), OBJDIGEST_WRITTEN);
@@ -272,7 +272,7 @@ TEST(HasherStatuses, AreThoseOfOneCall) {
 }
 
 // The C++ face: a hasher that copies and moves as a value, each copy going on alone.
-TEST(HasherCpp, CopiesAndMovesAsAValue) {
+TEST(LibraryHasherCpp, CopiesAndMovesAsAValue) {
   const ByteString data = testsupport::PatternBytes(500);
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   objdigest::Hasher hasher;
