@@ -15,7 +15,9 @@ program that starts the tool and reports its peak memory), then prints:
     default the newest release recorded in releases/), built by this script from a
     git worktree of it with the `release` preset and measured in the same batches;
   - the library's call (objdigest_digest_file) against the tool's whole run, on
-    0-byte, 1 KiB and 32 KiB data files (bench/LibraryCall.cpp);
+    0-byte, 1 KiB and 32 KiB data files (bench/LibraryCall.cpp), and the incremental
+    digest, 1 MiB added in 64-byte pieces, against one objdigest_digest_bytes call on
+    the same bytes (bench/HasherPieces.cpp);
   - digest throughput on an 8 MiB file against the plain transcription, for the tool
     and for each build of its compression that this processor runs (avx2; sse4.1, the
     build of any x86-64-v2 processor; sse2, of any x86-64; portable, of the rest);
@@ -236,6 +238,9 @@ library_call = os.path.join(build, "bench", "objdigest_library_call")
 empty = blob("empty.bin", 0)
 sys.stdout.flush()
 subprocess.run([library_call, tool, fields, result, empty, small, picture], check=True)
+# The incremental digest, 1 MiB in 64-byte pieces, against one call on the same bytes
+# (bench/HasherPieces.cpp).
+subprocess.run([os.path.join(build, "bench", "objdigest_hasher_pieces")], check=True)
 show("digest throughput, the tool, against the transcription (faster)",
      ratios(job(big), [transcription, big], 2), invert=True)
 # avx2: AVX2 and FMA; sse4.1: any x86-64-v2 processor; sse2: any x86-64; portable:

@@ -10,9 +10,13 @@
 include(CPackComponent)
 
 set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
-# The release that first had the interface OBJDIGEST_1, whose symbols and shlibs line
-# name it as the least version that gives them (a symbol added later names its own).
+# The release that first had the interface OBJDIGEST_1, whose symbols name it as the
+# least version that gives them, and the one that first had OBJDIGEST_1.3 (the
+# incremental digest), likewise for its symbols and for the shlibs line, which names
+# the release of the newest node: a package that reads no symbols file depends on a
+# library with every symbol.
 set(OBJDIGEST_1_RELEASE 1.2.0)
+set(OBJDIGEST_1_3_RELEASE 1.3.0)
 
 # The library is objdigest's code alone (it links the shared C and C++ runtimes, and
 # the archive holds objdigest's objects only): the copyright file without the static

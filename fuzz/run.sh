@@ -13,7 +13,7 @@ mkdir -p "$artifacts"
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-for target in Sha1 Base64 Main; do
+for target in Sha1 Base64 Main Library; do
   scratch=$(mktemp -d)
   log=$artifacts/$target.log
   echo "fuzzing $target for ${seconds}s"

@@ -13,10 +13,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Failure.h"
+#include "LibraryHasher.h"
 #include "Module1.h"
 #include "Module2.h"
+#include "Module3.h"
+#include "Module4.h"
 #include "Platform.h"
 #include "Text.h"
 
@@ -270,5 +274,117 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w(const char* fields, siz
       result, report);
 }
 #endif
+
+}  // extern "C"
+
+// The incremental digest: a Sha1Digest in the caller's objdigest_hasher, behind a
+// mark that tells a started state from one that was never started or that refuses.
+
+namespace objdigest {
+
+namespace {
+
+// HasherState: the bytes of objdigest_hasher as this library lays them out. The
+// digest is copied out and back, so that a state at any address, a copy included,
+// serves.
+struct HasherState {
+  std::uint32_t mark;
+  Sha1Digest digest;
+};
+static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdigest_hasher");
+static_assert(sizeof(std::uint32_t) + kSha1DigestRoom <= OBJDIGEST_HASHER_SIZE &&
+                  sizeof(HasherState) <= OBJDIGEST_HASHER_SIZE,
+              "the library's record and the digest's room fill no more than the state");
+static_assert(sizeof(objdigest_hasher) == OBJDIGEST_HASHER_SIZE && alignof(objdigest_hasher) == 8,
+              "one layout of objdigest_hasher on every system");
+static_assert(std::is_trivially_copyable_v<HasherState>);
+
+// The marks: a started state, and one that was given NULL data for bytes to add.
+constexpr std::uint32_t kStarted = 0x6F64686Du, kRefusing = 0x6F646852u;
+
+// StartedState: the state in hasher when it was started and refuses nothing.
+std::optional<HasherState> StartedState(const objdigest_hasher* hasher) noexcept {
+  if (hasher == nullptr) return std::nullopt;
+  HasherState state;
+  std::memcpy(&state, hasher->opaque.bytes, sizeof state);
+  if (state.mark != kStarted || state.digest.pendingBytes >= kSha1BlockBytes) return std::nullopt;
+  return state;
+}
+
+void PutState(const HasherState& state, objdigest_hasher* hasher) noexcept {
+  std::memcpy(hasher->opaque.bytes, &state, sizeof state);
+}
+
+}  // namespace
+
+int StartHasherWith(objdigest_hasher* hasher, Sha1Build build) noexcept {
+  if (hasher == nullptr) return OBJDIGEST_FAILED;
+  try {
+    std::memset(hasher->opaque.bytes, 0, sizeof hasher->opaque.bytes);
+    PutState(HasherState{kStarted, Sha1Begin(build)}, hasher);
+    return OBJDIGEST_WRITTEN;
+  } catch (...) {
+    return OBJDIGEST_FAILED;
+  }
+}
+
+}  // namespace objdigest
+
+extern "C" {
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_init(objdigest_hasher* hasher) {
+  return objdigest::StartHasherWith(hasher, objdigest::FastestSha1Build());
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_update(objdigest_hasher* hasher, const void* data,
+                                                         size_t size) {
+  using namespace objdigest;
+  std::optional<HasherState> state = StartedState(hasher);
+  if (!state) return OBJDIGEST_FAILED;
+  if (data == nullptr && size > 0) {
+    state->mark = kRefusing;
+    PutState(*state, hasher);
+    return OBJDIGEST_FAILED;
+  }
+  if (size == 0) return OBJDIGEST_WRITTEN;
+  // Sha1Add allocates nothing and fails only for a build that this target lacks,
+  // which no started state holds.
+  try {
+    Sha1Add(state->digest, static_cast<const std::uint8_t*>(data), size);
+  } catch (...) {
+    return OBJDIGEST_FAILED;
+  }
+  PutState(*state, hasher);
+  return OBJDIGEST_WRITTEN;
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher* hasher,
+                                                         const char* fields, size_t fields_size,
+                                                         char* result, char* message,
+                                                         size_t message_size,
+                                                         size_t* message_length) {
+  using namespace objdigest;
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  std::optional<HasherState> state = StartedState(hasher);
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) || !state) {
+    if (result != nullptr) result[0] = '\0';
+    report(kInvalidArgument);
+    return OBJDIGEST_FAILED;
+  }
+  std::string text;
+  const int status = Reported(
+      [&]() -> std::optional<std::string> {
+        const std::string fieldText = FieldText(fields, fields_size);
+        if (!IsUsableArgument(fieldText)) return std::nullopt;
+        // Finished in the copy: the caller's state stays as it was.
+        const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
+        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+      },
+      text, report);
+  PutResult(status, text, result);
+  return status;
+}
 
 }  // extern "C"

@@ -116,18 +116,7 @@ OBJDIGEST_INLINE Word32 RoundFunction(std::int16_t t, const Word32& b, const Wor
   return WordXor(WordXor(b, c), d);
 }
 
-// Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
-// one message: the chaining values, the round constants, the bytes that do not yet
-// fill a block, and the message length so far in bytes (64 bits wide, so that no
-// 32-bit count wraps on a message of 4 GiB or more).
-struct Sha1Digest {
-  Sha1Build build;
-  Sha1ChainingValues h;
-  Sha1RoundConstants k;
-  std::array<std::uint8_t, kSha1BlockBytes> pending;
-  std::size_t pendingBytes;
-  std::uint64_t length;
-};
+// Sha1Digest (Sha1Compression.h) holds a digest in progress between the calls.
 
 // Sha1Begin: a digest of the empty message so far, computed with build, which must
 // run here (else std::invalid_argument). The constants are converted from their

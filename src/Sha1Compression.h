@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "ByteString.h"
 
@@ -59,6 +60,35 @@ using Sha1RoundConstants = std::array<Word32, 4>;
 // with AVX2 and FMA. kAdvSimd (Sha1LanesAdvSimd.cpp) is the same design for AArch64,
 // with AdvSIMD's two-lane doubles, on every ARMv8-A processor.
 enum class Sha1Build { kPortable, kSse2, kSse41, kAvx2, kAdvSimd };
+
+// kSha1DigestRoom: the bytes that a digest in progress may take, in any build: the
+// library's objdigest_hasher (256 bytes, fixed for every release) less the library's
+// own record of the state.
+inline constexpr std::size_t kSha1DigestRoom = 240;
+
+// Sha1Digest: one SHA-1 digest in progress, owned by its caller for the length of
+// one message: the chaining values, the round constants, the bytes that do not yet
+// fill a block, and the message length so far in bytes (64 bits wide, so that no
+// 32-bit count wraps on a message of 4 GiB or more). It holds no pointer and nothing
+// allocated, so that a copy of its bytes is a digest of its own: the library keeps it
+// in its caller's objdigest_hasher, which may be copied with memcpy, and every build's
+// unit asserts that it fits the room there, kSha1DigestRoom bytes.
+struct Sha1Digest {
+  Sha1Build build;
+  Sha1ChainingValues h;
+  Sha1RoundConstants k;
+  std::array<std::uint8_t, kSha1BlockBytes> pending;
+  std::size_t pendingBytes;
+  std::uint64_t length;
+};
+
+// FitsSha1DigestRoom: whether a build's state between calls fits a caller's
+// objdigest_hasher: within kSha1DigestRoom, aligned to no more than its 8 bytes, and
+// copied whole by memcpy. Each build's unit asserts it of the state it is carried in.
+template <class State>
+inline constexpr bool FitsSha1DigestRoom = sizeof(State) <= kSha1DigestRoom &&
+                                           alignof(State) <= 8 &&
+                                           std::is_trivially_copyable_v<State>;
 
 // Sha1BuildName: the build's name in reports: "portable", "sse2", "sse4.1", "avx2",
 // "advsimd".

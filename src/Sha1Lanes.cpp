@@ -22,6 +22,10 @@
 
 namespace objdigest {
 
+// A digest with the x86 builds' compression is carried between calls in a
+// Sha1Digest, which the library keeps in its caller's objdigest_hasher.
+static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdigest_hasher");
+
 namespace {
 
 constexpr std::size_t kBlockBytes = kSha1BlockBytes;

@@ -6,6 +6,7 @@ import sys
 WRITTEN, QUIET, FAILED = 0, 1, 2
 RESULT_SIZE = 61
 LINE_SIZE = 29
+HASHER_SIZE = 256
 
 
 class Objdigest:
@@ -22,6 +23,11 @@ class Objdigest:
         self._lib.objdigest_digest_bytes.argtypes = [
             buffer, size_t, ctypes.c_void_p, size_t, buffer, buffer, size_t, lengths]
         self._lib.objdigest_checksum_line.argtypes = [buffer, size_t, buffer, buffer]
+        hasher = ctypes.c_void_p
+        self._lib.objdigest_hasher_init.argtypes = [hasher]
+        self._lib.objdigest_hasher_update.argtypes = [hasher, ctypes.c_void_p, size_t]
+        self._lib.objdigest_hasher_finish.argtypes = [
+            hasher, buffer, size_t, buffer, buffer, size_t, lengths]
         self._lib.objdigest_version_text.restype = ctypes.c_char_p
         self._lib.objdigest_version_number.restype = ctypes.c_ulong
         if os.name == "nt":
@@ -62,6 +68,10 @@ class Objdigest:
         return status, result.raw[:RESULT_SIZE - 1] if status == WRITTEN else b"", \
             message.value.decode("utf-8")
 
+    def hasher(self):
+        """A Hasher: the data digest of data that arrives in pieces."""
+        return Hasher(self._lib)
+
     def checksum_line(self, fields, data_digest):
         """The checksum line for the field text and a 28-character data digest line
         (bytes), or None when the field text is not usable."""
@@ -75,6 +85,41 @@ class Objdigest:
         """The library's version text and number."""
         return (self._lib.objdigest_version_text().decode("ascii"),
                 self._lib.objdigest_version_number())
+
+
+class Hasher:
+    """The data digest of data that arrives in pieces (objdigest_hasher): update()
+    adds bytes; finish() gives (status, result, message) for a field text and the
+    bytes added so far, as digest_bytes gives it for their concatenation, and may be
+    called again; copy() forks the digest."""
+
+    def __init__(self, lib, state=None):
+        self._lib = lib
+        # 8-byte units, for the state's alignment.
+        self._state = (ctypes.c_uint64 * (HASHER_SIZE // 8))()
+        if state is None:
+            lib.objdigest_hasher_init(self._state)
+        else:
+            ctypes.memmove(self._state, state, HASHER_SIZE)
+
+    def update(self, data):
+        """Adds the bytes of data (bytes, bytearray or memoryview)."""
+        data = bytes(data)
+        self._lib.objdigest_hasher_update(self._state, data, len(data))
+        return self
+
+    def finish(self, fields):
+        """(status, result, message) for the field text (bytes)."""
+        result = ctypes.create_string_buffer(RESULT_SIZE)
+        message = ctypes.create_string_buffer(256)
+        status = self._lib.objdigest_hasher_finish(self._state, fields, len(fields), result,
+                                                   message, 256, None)
+        return status, result.raw[:RESULT_SIZE - 1] if status == WRITTEN else b"", \
+            message.value.decode("utf-8")
+
+    def copy(self):
+        """A Hasher that goes on from this one's point on its own."""
+        return Hasher(self._lib, self._state)
 
 
 if __name__ == "__main__":

@@ -53,10 +53,11 @@
  * result buffer holds an empty text.
  *
  * Threads and the process: every function may be called from many threads at once,
- * on the same or different files; none keeps state between calls. None changes
- * anything of the process: no signal disposition, no error mode (on Windows only the
- * calling thread's, SetThreadErrorMode, for the length of a call, so that a drive that
- * is not ready shows no dialog), no current directory, no locale. Each call allocates
+ * on the same or different files; none keeps state between calls but what the
+ * caller holds in an objdigest_hasher. None changes anything of the process: no
+ * signal disposition, no error mode (on Windows only the calling thread's,
+ * SetThreadErrorMode, for the length of a call, so that a drive that is not ready
+ * shows no dialog), no current directory, no locale. Each call allocates
  * what it needs and frees it before it returns (about 64 KiB for the data file's
  * chunk, whatever its size or the field text's); nothing that the caller must free
  * crosses this interface, and no C++ exception leaves it.
@@ -126,6 +127,9 @@
 /* One line's size: 28 characters and a NUL, without a line end. */
 #define OBJDIGEST_LINE_SIZE 29
 
+/* The size of objdigest_hasher, the same on every system and in every release. */
+#define OBJDIGEST_HASHER_SIZE 256
+
 /* The statuses. */
 enum { OBJDIGEST_WRITTEN = 0, OBJDIGEST_QUIET = 1, OBJDIGEST_FAILED = 2 };
 
@@ -174,6 +178,63 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char *fields, siz
 typedef int(OBJDIGEST_CALL *objdigest_checksum_line_fn)(const char *fields, size_t fields_size,
                                                         const char *data_digest,
                                                         char *checksum);
+
+/* objdigest_hasher: the data digest of data that arrives in pieces, in progress: a
+ * state of OBJDIGEST_HASHER_SIZE bytes, aligned to 8 on every system, that the
+ * caller owns (on the stack or inside its own structures: the library allocates
+ * nothing for it) and that only these functions read. objdigest_hasher_init starts
+ * it; objdigest_hasher_update adds bytes to it, in any number of calls of any sizes;
+ * objdigest_hasher_finish gives the result for a field text and the bytes added so
+ * far, exactly as objdigest_digest_bytes gives it for their concatenation. Finishing
+ * leaves the state as it was: it may be finished again with another field text, or
+ * given more bytes. The state holds no pointer, so that a copy of its bytes (memcpy,
+ * or a structure's assignment) is a digest of its own, which goes on from the same
+ * point, in any thread; it needs no freeing. A state is used by one thread at a time;
+ * states that are different objects, by any threads at once. */
+#if defined(__GNUC__) || defined(__clang__)
+#define OBJDIGEST_HASHER_ALIGNED __attribute__((aligned(8)))
+#elif defined(_MSC_VER)
+#define OBJDIGEST_HASHER_ALIGNED __declspec(align(8))
+#else
+#define OBJDIGEST_HASHER_ALIGNED
+#endif
+typedef struct OBJDIGEST_HASHER_ALIGNED objdigest_hasher {
+  union {
+    unsigned char bytes[OBJDIGEST_HASHER_SIZE];
+    double alignment; /* for a compiler that knows no alignment attribute */
+  } opaque;
+} objdigest_hasher;
+
+/* objdigest_hasher_init: starts the state at hasher, which holds no bytes then.
+ * Status 0, or 2 for a NULL hasher. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_init(objdigest_hasher *hasher);
+typedef int(OBJDIGEST_CALL *objdigest_hasher_init_fn)(objdigest_hasher *hasher);
+
+/* objdigest_hasher_update: adds the size bytes at data (which may be NULL when size
+ * is 0) to a started state. Status 0, or 2 for a NULL hasher, a state of zero bytes
+ * (one that was never started; other bytes that no start gave are not to be passed),
+ * or NULL data with a size above 0; the last leaves the state refusing updates and
+ * finishes ("invalid argument") until it is started again, so that no result misses
+ * bytes that a caller meant to add. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_update(objdigest_hasher *hasher,
+                                                         const void *data, size_t size);
+typedef int(OBJDIGEST_CALL *objdigest_hasher_update_fn)(objdigest_hasher *hasher,
+                                                        const void *data, size_t size);
+
+/* objdigest_hasher_finish: the result for the field text and the bytes added to
+ * hasher, with objdigest_digest_bytes's statuses, messages and field checks; a NULL
+ * hasher, a state of zero bytes or one that refuses (above) is "invalid argument".
+ * The state does not change. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher *hasher,
+                                                         const char *fields, size_t fields_size,
+                                                         char result[OBJDIGEST_RESULT_SIZE],
+                                                         char *message, size_t message_size,
+                                                         size_t *message_length);
+typedef int(OBJDIGEST_CALL *objdigest_hasher_finish_fn)(const objdigest_hasher *hasher,
+                                                        const char *fields, size_t fields_size,
+                                                        char *result, char *message,
+                                                        size_t message_size,
+                                                        size_t *message_length);
 
 /* objdigest_version_text: the library's version, for example "1.2.0" (a build between
  * releases adds "+gitN.gHASH"); a static text, never to be freed. */

@@ -166,6 +166,39 @@ inline std::string ChecksumLine(std::string_view fields, std::string_view dataDi
   return checksum;
 }
 
+// Hasher: the data digest of data that arrives in pieces (objdigest_hasher): Update
+// adds bytes, in any number of calls of any sizes; Finish gives the two lines for a
+// field text and the bytes added so far, as DigestBytes gives them for their
+// concatenation, and leaves the hasher as it was, so that it may be finished again
+// with another field text or given more bytes. A copy goes on from the same point on
+// its own; copies and moves allocate nothing.
+class Hasher {
+ public:
+  Hasher() { objdigest_hasher_init(&state_); }
+
+  // Update: adds size bytes at data (NULL data with a size above 0 leaves the hasher
+  // failing every Finish, "invalid argument").
+  Hasher& Update(const void* data, std::size_t size) {
+    objdigest_hasher_update(&state_, data, size);
+    return *this;
+  }
+  Hasher& Update(std::string_view data) { return Update(data.data(), data.size()); }
+
+  // Finish: the two lines for the field text and the bytes added so far
+  // (objdigest_hasher_finish). Throws only std::bad_alloc, for its own strings.
+  Digests Finish(std::string_view fields) const {
+    char result[OBJDIGEST_RESULT_SIZE];
+    std::size_t length = 0;
+    std::vector<char> message(detail::ReportRoom(0));
+    const int status = objdigest_hasher_finish(&state_, fields.data(), fields.size(), result,
+                                               message.data(), message.size(), &length);
+    return detail::DigestsOf(status, result, message, length);
+  }
+
+ private:
+  objdigest_hasher state_;
+};
+
 // VersionText: the library's version ("1.1.0").
 inline std::string_view VersionText() { return objdigest_version_text(); }
 

@@ -95,12 +95,30 @@ cases = [
     ("bytes: field text outside UTF-8", "bytes", other_fields, kib, 0, kib),
     ("bytes: empty field text", "bytes", b"", kib, 1, None),
     ("bytes: field text holding the delimiter", "bytes", b'a" "b', kib, 1, None),
+    # The data added in pieces (PIECES below), as table.c adds them.
+    ("pieces: empty", "pieces", fields, "", 0, b""),
+    ("pieces: 1 KiB", "pieces", nul_fields, kib, 0, kib),
+    ("pieces: 70000 bytes", "pieces", fields, kib * 68 + kib[:368], 0, kib * 68 + kib[:368]),
+    ("pieces: empty field text", "pieces", b"", kib, 1, None),
     ("checksum line", "checksum", nul_fields, data_digest, 0, None),
     # All 28 bytes of the data digest line are hashed, a NUL among them too.
     ("checksum line of a line with a NUL byte", "checksum", fields,
      data_digest[:10] + b"\0" + data_digest[11:], 0, None),
     ("checksum line, empty field text", "checksum", b"", data_digest, 1, None),
 ]
+
+
+# The sizes that a caller cuts the data of a "pieces" case into, over and over: an
+# empty piece, a block's tail carried on, a whole block, one past it.
+PIECES = (0, 1, 63, 64, 65, 200)
+
+
+def in_pieces(data):
+    at, i = 0, 0
+    while at < len(data):
+        yield data[at:at + PIECES[i % len(PIECES)]]
+        at += PIECES[i % len(PIECES)]
+        i += 1
 
 
 def as_bytes(value):
@@ -141,6 +159,11 @@ def ctypes_answers():
             answers.append(lib.digest_file(case_fields, argument))
         elif kind == "bytes":
             answers.append(lib.digest_bytes(case_fields, as_bytes(argument)))
+        elif kind == "pieces":
+            hasher = lib.hasher()
+            for piece in in_pieces(as_bytes(argument)):
+                hasher.update(piece)
+            answers.append(hasher.finish(case_fields))
         else:
             checksum = lib.checksum_line(case_fields, as_bytes(argument))
             answers.append((1, b"", "") if checksum is None else (0, checksum, ""))
@@ -209,6 +232,15 @@ check("python ctypes", ctypes_answers())
 for wrong in (data_digest[:27], data_digest + b"="):
     if objdigest_library.Objdigest(library).checksum_line(fields, as_bytes(wrong)) is not None:
         fail("python ctypes: a data digest line of %d characters was taken" % len(wrong))
+# The wrapper's hasher finishes more than once, and its copy goes on alone.
+hasher = objdigest_library.Objdigest(library).hasher().update(kib[:100])
+fork = hasher.copy().update(kib[100:])
+for name, got, want in [("finished", hasher.finish(fields), oracle_result(fields, kib[:100])),
+                        ("finished again", hasher.finish(nul_fields),
+                         oracle_result(nul_fields, kib[:100])),
+                        ("copied", fork.finish(fields), oracle_result(fields, kib))]:
+    if got != (0, want, ""):
+        fail("python ctypes hasher, %s: %r, not %r" % (name, got, (0, want, "")))
 check_example("example-python", "OBJDIGEST_LIBRARY='%s' %s %s" % (
     library, sys.executable, os.path.join(here, "..", "..", "examples", "library",
                                           "objdigest_library.py")))

@@ -50,6 +50,9 @@ struct Functions {
   objdigest_checksum_line_fn checksum_line;
   objdigest_version_text_fn version_text;
   objdigest_version_number_fn version_number;
+  objdigest_hasher_init_fn hasher_init;
+  objdigest_hasher_update_fn hasher_update;
+  objdigest_hasher_finish_fn hasher_finish;
 };
 
 /* Loaded: GetProcAddress's answer as the function type it is; void (*)(void) is the
@@ -487,6 +490,52 @@ static void CheckLargeFile(const struct Functions *f) {
          "the result for a 4 GiB + 5 byte file", status == OBJDIGEST_WRITTEN ? result : message);
 }
 
+/* CheckHasher: 1000 bytes added in pieces of 0, 1, 63, 64, 65 and 200 bytes, over
+   and over, give the reference's lines; the state finishes twice, and a memcpy of it
+   halfway goes on alone. Through __stdcall on 32-bit Windows, so that a wrong count
+   of argument bytes in the .def fails to link or unbalances the stack. */
+static void CheckHasher(const struct Functions *f) {
+  static const size_t pieces[] = {0, 1, 63, 64, 65, 200};
+  char data[1000], result[OBJDIGEST_RESULT_SIZE], expected[OBJDIGEST_RESULT_SIZE];
+  char message[64], what[128];
+  objdigest_hasher hasher, fork;
+  size_t at = 0, i = 0, length = 99;
+  int status = f->hasher_init(&hasher);
+  for (i = 0; i < sizeof data; ++i) data[i] = (char)(i % 251);
+  for (i = 0; at < sizeof data; ++i) {
+    size_t piece = pieces[i % (sizeof pieces / sizeof *pieces)];
+    if (piece > sizeof data - at) piece = sizeof data - at;
+    if (at < 500 && at + piece >= 500) memcpy(&fork, &hasher, sizeof fork);
+    status |= f->hasher_update(&hasher, piece ? data + at : NULL, piece);
+    at += piece;
+  }
+  snprintf(what, sizeof what, "the hasher's lines, %s", f->how);
+  ExpectStatus(status, OBJDIGEST_WRITTEN, what);
+  reference_lines("f", 1, data, sizeof data, expected);
+  for (i = 0; i < 2; ++i) {
+    memset(result, 'x', sizeof result);
+    ExpectStatus(f->hasher_finish(&hasher, "f", 1, result, message, sizeof message, &length),
+                 OBJDIGEST_WRITTEN, what);
+    Expect(strcmp(result, expected) == 0 && message[0] == '\0' && length == 0, what, result);
+  }
+  f->hasher_update(&fork, "x", 1);
+  snprintf(what, sizeof what, "a forked hasher's lines, %s", f->how);
+  ExpectStatus(f->hasher_finish(&fork, "f", 1, result, NULL, 0, NULL), OBJDIGEST_WRITTEN, what);
+  /* The fork was taken before the piece that passes byte 500: the pieces end at 0, 1,
+     64, 128, 193, 393, then 393, 394, 457 and 521, so after 457 bytes. */
+  {
+    char joined[458];
+    memcpy(joined, data, 457);
+    joined[457] = 'x';
+    reference_lines("f", 1, joined, 458, expected);
+  }
+  Expect(strcmp(result, expected) == 0, what, result);
+  snprintf(what, sizeof what, "a NULL hasher, %s", f->how);
+  ExpectStatus(f->hasher_finish(NULL, "f", 1, result, message, sizeof message, &length),
+               OBJDIGEST_FAILED, what);
+  Expect(strcmp(message, "invalid argument") == 0 && length == 16, what, message);
+}
+
 int main(int argc, char **argv) {
   wchar_t *exe, *dll, *wideFields;
   char *longField;
@@ -550,6 +599,9 @@ int main(int argc, char **argv) {
   ways[0].checksum_line = objdigest_checksum_line;
   ways[0].version_text = objdigest_version_text;
   ways[0].version_number = objdigest_version_number;
+  ways[0].hasher_init = objdigest_hasher_init;
+  ways[0].hasher_update = objdigest_hasher_update;
+  ways[0].hasher_finish = objdigest_hasher_finish;
 
   module = LoadLibraryW(dll);
   Expect(module != NULL, "LoadLibraryW(objdigest.dll)", NULL);
@@ -569,6 +621,9 @@ int main(int argc, char **argv) {
   ways[1].checksum_line = (objdigest_checksum_line_fn)Loaded(module, "objdigest_checksum_line");
   ways[1].version_text = (objdigest_version_text_fn)Loaded(module, "objdigest_version_text");
   ways[1].version_number = (objdigest_version_number_fn)Loaded(module, "objdigest_version_number");
+  ways[1].hasher_init = (objdigest_hasher_init_fn)Loaded(module, "objdigest_hasher_init");
+  ways[1].hasher_update = (objdigest_hasher_update_fn)Loaded(module, "objdigest_hasher_update");
+  ways[1].hasher_finish = (objdigest_hasher_finish_fn)Loaded(module, "objdigest_hasher_finish");
   /* Only the undecorated names are exported, on 32-bit Windows as well. */
   Expect(GetProcAddress(module, "objdigest_digest_file@28") == NULL &&
              GetProcAddress(module, "_objdigest_digest_file@28") == NULL &&
@@ -594,6 +649,7 @@ int main(int argc, char **argv) {
     CheckNotUtf8Paths(&ways[i]);
     CheckSearchMarks(&ways[i]);
     CheckVersion(&ways[i]);
+    CheckHasher(&ways[i]);
   }
   CheckResource(dll, ways[0].version_text());
   FreeLibrary(module);

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: MIT */
 /* Answers a table of cases through objdigest.h, for check_table.py: reads lines
-   "KIND FIELDS ARGUMENT" (KIND file, bytes or checksum; FIELDS and ARGUMENT in
+   "KIND FIELDS ARGUMENT" (KIND file, bytes, pieces or checksum; FIELDS and ARGUMENT in
    hexadecimal, "-" for an empty one) and writes "STATUS RESULT MESSAGE" for each, in
    hexadecimal likewise, after a first line "version TEXT NUMBER HEADER-NUMBER". */
 #include <objdigest.h>
@@ -20,6 +20,25 @@ static size_t Unhex(const char *hex, char *out) {
   }
   out[n] = '\0';
   return n;
+}
+
+/* Pieces: the sizes that a "pieces" case's data is added in, over and over. */
+static const size_t kPieces[] = {0, 1, 63, 64, 65, 200};
+
+/* DigestInPieces: the result for fields and the data added to a hasher in pieces. */
+static int DigestInPieces(const char *fields, size_t fieldsSize, const char *data, size_t size,
+                          char *result, char *message, size_t messageSize, size_t *length) {
+  objdigest_hasher hasher;
+  size_t at = 0, i = 0;
+  if (objdigest_hasher_init(&hasher) != OBJDIGEST_WRITTEN) return -1;
+  while (at < size) {
+    size_t piece = kPieces[i++ % (sizeof kPieces / sizeof kPieces[0])];
+    if (piece > size - at) piece = size - at;
+    if (objdigest_hasher_update(&hasher, data + at, piece) != OBJDIGEST_WRITTEN) return -1;
+    at += piece;
+  }
+  return objdigest_hasher_finish(&hasher, fields, fieldsSize, result, message, messageSize,
+                                 length);
 }
 
 static void PutHex(const char *bytes, size_t count) {
@@ -48,6 +67,9 @@ int main(void) {
     if (strcmp(kind, "file") == 0) {
       status = objdigest_digest_file(fields, fieldsSize, argument, result, message,
                                      sizeof message, &length);
+    } else if (strcmp(kind, "pieces") == 0) {
+      status = DigestInPieces(fields, fieldsSize, argument, argumentSize, result, message,
+                              sizeof message, &length);
     } else if (strcmp(kind, "bytes") == 0) {
       status = objdigest_digest_bytes(fields, fieldsSize, argument, argumentSize, result,
                                       message, sizeof message, &length);

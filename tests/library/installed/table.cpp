@@ -2,8 +2,10 @@
 // Answers check_table.py's table of cases, as table.c does, through objdigest.hpp.
 #include <objdigest.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -44,6 +46,21 @@ int main() {
       const std::string checksum = objdigest::ChecksumLine(fields, argument);
       std::cout << (checksum.empty() ? OBJDIGEST_QUIET : OBJDIGEST_WRITTEN) << ' ' << Hex(checksum)
                 << " -\n";
+      continue;
+    }
+    if (kind == "pieces") {
+      // The pieces of table.c, through the hasher class.
+      static constexpr std::size_t kPieces[] = {0, 1, 63, 64, 65, 200};
+      objdigest::Hasher hasher;
+      for (std::size_t at = 0, i = 0; at < argument.size(); ++i) {
+        const std::size_t piece = std::min(kPieces[i % std::size(kPieces)], argument.size() - at);
+        hasher.Update(std::string_view(argument).substr(at, piece));
+        at += piece;
+      }
+      const objdigest::Digests digests = hasher.Finish(fields);
+      std::cout << static_cast<int>(digests.status) << ' '
+                << Hex(digests ? digests.ResultText() : std::string()) << ' '
+                << Hex(digests.message) << '\n';
       continue;
     }
     const objdigest::Digests digests = kind == "file"
