@@ -45,16 +45,22 @@ bool Refused(std::size_t size) {
 
 }  // namespace
 
-// The replacements, on malloc and free; not inlined, so that a caller's delete is
+// The replacements, on malloc and free, the array forms too, which a sanitizer's
+// runtime would otherwise answer itself; not inlined, so that a caller's delete is
 // seen to end what its new began.
 __attribute__((noinline)) void* operator new(std::size_t size) {
   if (Refused(size)) throw std::bad_alloc();
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
   throw std::bad_alloc();
 }
+__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
 
 __attribute__((noinline)) void operator delete(void* block) noexcept { std::free(block); }
 __attribute__((noinline)) void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+__attribute__((noinline)) void operator delete[](void* block) noexcept { std::free(block); }
+__attribute__((noinline)) void operator delete[](void* block, std::size_t) noexcept {
   std::free(block);
 }
 
