@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "WriteWhole.h"
@@ -67,6 +68,35 @@ TEST(WriteWhole, AWriteThatWritesNothingIsAFailureAtOnce) {
     EXPECT_STREQ(failure.what(), "cannot write 'out.txt': the write made no progress");
   }
   EXPECT_EQ(calls, 2);  // no retry
+}
+
+// A write that puts all but the last byte and then nothing, with one byte left, and a
+// one-byte buffer whose first write puts nothing: a failure at the first write of no
+// bytes, whatever is left.
+TEST(WriteWhole, AWriteThatWritesNothingOfTheLastByteIsAFailure) {
+  for (const std::string_view bytes : {"0", "01", "0123456789"}) {
+    for (const std::size_t most : {std::size_t{1}, std::size_t{8}, std::size_t{16}}) {
+      SCOPED_TRACE(std::to_string(bytes.size()) + " bytes, at most " + std::to_string(most) +
+                   " bytes per write");
+      std::size_t done = 0;
+      int calls = 0;
+      try {
+        WriteWhole(bytes, most, "out.txt", [&](const char*, std::size_t count) {
+          // A loop that tried again would end here instead of spinning for ever.
+          if (++calls > 100) throw std::logic_error("the write was tried again and again");
+          const std::size_t wrote = std::min(count, bytes.size() - 1 - done);
+          done += wrote;
+          return wrote;
+        });
+        ADD_FAILURE() << "a write that made no progress went unreported";
+      } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "cannot write 'out.txt': the write made no progress");
+      } catch (const std::logic_error& failure) {
+        ADD_FAILURE() << failure.what();
+      }
+      EXPECT_EQ(done, bytes.size() - 1);
+    }
+  }
 }
 
 }  // namespace

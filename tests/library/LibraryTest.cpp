@@ -55,6 +55,12 @@ std::string Quoted(const std::string& path) {
 // A byte that no result, message or NUL is, for buffers filled before a call.
 constexpr char kJunk = '\x5A';
 
+// TextIn: a buffer's text up to its NUL, or the whole buffer where it has none.
+template <std::size_t kSize>
+std::string TextIn(const std::array<char, kSize>& buffer) {
+  return std::string(buffer.data(), std::find(buffer.begin(), buffer.end(), '\0'));
+}
+
 // Call: what one call of objdigest_digest_file or objdigest_digest_bytes gave.
 struct Call {
   int status;
@@ -110,6 +116,11 @@ TEST_F(Library, GivesTheProgramsOutcomeForEachKindOfInput) {
   WriteFileBytes(Path("kib.bin"), std::string(kib.begin(), kib.end()));
   WriteFileBytes(Path("abc"), "found by the search for ab*, which itself names nothing");
   fs::create_directory(Path("directory"));
+#if !defined(_WIN32)
+  // Windows drops the name before ".." without looking for it, and could not make a
+  // directory of that name.
+  fs::create_directory(Path("a\" \"b"));
+#endif
   const std::string longFields = "Creator=\"" + std::string(100000, 'x') + "\"";
   const std::string nulFields("Creator=\"a\0b\" Size=\"3\"", 22);
   const std::string nonUtf8Fields = "Name=\"\xFF\xFE\x80\xC0\xAF\" Size=\"1\"";
@@ -134,6 +145,8 @@ TEST_F(Library, GivesTheProgramsOutcomeForEachKindOfInput) {
       {"empty field text", "", "kib.bin", nullptr, OBJDIGEST_QUIET, "", ""},
       {"field text holding the delimiter", "a\" \"b", "kib.bin", nullptr, OBJDIGEST_QUIET, "", ""},
       {"path holding the delimiter", kFields, "kib\" \"bin", nullptr, OBJDIGEST_QUIET, "", ""},
+      {"path holding the delimiter to a file that is there", kFields, "a\" \"b/../kib.bin",
+       nullptr, OBJDIGEST_QUIET, "", ""},
       {"a path that cannot be opened", kFields, "ab*", nullptr, OBJDIGEST_FAILED,
        "cannot open " + Quoted(Path("ab*")) + ": ",
 #if defined(_WIN32)
@@ -371,6 +384,103 @@ TEST(LibraryArguments, SizesThatNoObjectHasAreInvalid) {
   EXPECT_EQ(std::string(message.data()), "invalid argument");
 }
 
+// The header's rules on the buffers, each call's result and message filled with other
+// bytes before it: NULL fields with size 0 are an empty field text; a refused call
+// and a quiet one leave an empty result; a message of size 0 is never written, even
+// where message points at a byte (the call that asks for message_length alone), and
+// the length is still told.
+TEST_F(Library, KeepsTheBufferRules) {
+  WriteFileBytes(Path("abc"), "x");
+  const std::string found = Path("abc"), failing = Path("ab*");
+  const std::string invalid = "invalid argument";
+  const Call failure = DigestFile("F", failing);
+  ASSERT_EQ(failure.status, OBJDIGEST_FAILED);
+  using Caller = int (*)(const std::string& found, const std::string& failing, char* result,
+                         char* message, std::size_t size, std::size_t* length);
+  struct Case {
+    const char* name;
+    Caller call;
+    int status;
+    std::string result, report;
+  };
+  const std::vector<Case> cases = {
+      {"file: NULL fields with size 0",
+       [](const std::string& f, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_file(nullptr, 0, f.c_str(), r, m, s, l); },
+       OBJDIGEST_QUIET, "", ""},
+      {"bytes: NULL fields with size 0",
+       [](const std::string&, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_bytes(nullptr, 0, "x", 1, r, m, s, l); },
+       OBJDIGEST_QUIET, "", ""},
+      {"bytes: NULL data with size 0",
+       [](const std::string&, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_bytes("F", 1, nullptr, 0, r, m, s, l); },
+       OBJDIGEST_WRITTEN, ExpectedResult("F", {}), ""},
+      {"file: written",
+       [](const std::string& f, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_file("F", 1, f.c_str(), r, m, s, l); },
+       OBJDIGEST_WRITTEN, ExpectedResult("F", BytesOf("x")), ""},
+      {"file: a failure",
+       [](const std::string&, const std::string& g, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_file("F", 1, g.c_str(), r, m, s, l); },
+       OBJDIGEST_FAILED, "", failure.message},
+      {"file: NULL fields with size 1",
+       [](const std::string& f, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_file(nullptr, 1, f.c_str(), r, m, s, l); },
+       OBJDIGEST_FAILED, "", invalid},
+      {"bytes: NULL fields with size 1",
+       [](const std::string&, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_bytes(nullptr, 1, "x", 1, r, m, s, l); },
+       OBJDIGEST_FAILED, "", invalid},
+      {"bytes: NULL data with size 1",
+       [](const std::string&, const std::string&, char* r, char* m, std::size_t s,
+          std::size_t* l) { return objdigest_digest_bytes("F", 1, nullptr, 1, r, m, s, l); },
+       OBJDIGEST_FAILED, "", invalid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<char, OBJDIGEST_RESULT_SIZE> result;
+    std::array<char, 1024> message;
+    result.fill(kJunk);
+    message.fill(kJunk);
+    std::size_t length = 12345;
+    EXPECT_EQ(c.call(found, failing, result.data(), message.data(), message.size(), &length),
+              c.status);
+    EXPECT_EQ(TextIn(result), c.result);
+    EXPECT_EQ(TextIn(message), c.report);
+    EXPECT_EQ(length, c.report.size());
+
+    // A message of size 0, at a guard byte and at NULL.
+    char guard = kJunk;
+    result.fill(kJunk);
+    length = 12345;
+    EXPECT_EQ(c.call(found, failing, result.data(), &guard, 0, &length), c.status);
+    EXPECT_EQ(guard, kJunk) << "a message of size 0 was written";
+    EXPECT_EQ(length, c.report.size());
+    EXPECT_EQ(TextIn(result), c.result);
+    EXPECT_EQ(c.call(found, failing, result.data(), nullptr, 0, nullptr), c.status);
+  }
+  // A NULL message with a size above 0 is refused, the result emptied.
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  result.fill(kJunk);
+  EXPECT_EQ(objdigest_digest_file("F", 1, found.c_str(), result.data(), nullptr, 5, nullptr),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(result[0], '\0');
+  result.fill(kJunk);
+  EXPECT_EQ(objdigest_digest_bytes("F", 1, "x", 1, result.data(), nullptr, 5, nullptr),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(result[0], '\0');
+  // The checksum line takes NULL fields with size 0 as an empty field text too.
+  const std::string line = ExpectedResult("F", BytesOf("x"));
+  std::array<char, OBJDIGEST_LINE_SIZE> checksum;
+  checksum.fill(kJunk);
+  EXPECT_EQ(objdigest_checksum_line(nullptr, 0, line.data(), checksum.data()), OBJDIGEST_QUIET);
+  EXPECT_EQ(checksum[0], '\0');
+  checksum.fill(kJunk);
+  EXPECT_EQ(objdigest_checksum_line(nullptr, 1, line.data(), checksum.data()), OBJDIGEST_FAILED);
+  EXPECT_EQ(checksum[0], '\0');
+}
+
 // 8 threads at once, 500 calls each, on different files and fields: every answer
 // exact.
 TEST_F(Library, AnswersManyThreadsAtOnce) {
@@ -543,6 +653,53 @@ TEST(LibraryChecksum, CppInterfaceTellsTheStatus) {
     EXPECT_EQ(checksum, c.checksum);
     EXPECT_EQ(objdigest::ChecksumLine(c.fields, c.dataDigest), c.checksum);
   }
+}
+
+// WholeMessage: the C call's whole report for path, in a buffer of the size that a
+// first call of size 0 told.
+std::string WholeMessage(const std::string& path) {
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::size_t length = 0;
+  EXPECT_EQ(objdigest_digest_file("F", 1, path.c_str(), result.data(), nullptr, 0, &length),
+            OBJDIGEST_FAILED);
+  std::vector<char> message(length + 1, kJunk);
+  EXPECT_EQ(objdigest_digest_file("F", 1, path.c_str(), result.data(), message.data(),
+                                  message.size(), &length),
+            OBJDIGEST_FAILED);
+  return std::string(message.data(), length);
+}
+
+// The C++ face's report is the C call's whole report for a path of characters that
+// each take several bytes in it: on POSIX controls and bytes outside UTF-8 (\xHH
+// each), on Windows C1 controls (\uHHHH each) and a character outside the BMP,
+// which the wide report holds as a surrogate pair.
+TEST_F(Library, CppInterfaceGivesAReportOfEscapedCharactersWhole) {
+#if defined(_WIN32)
+  std::wstring name(100, L'\x0085');
+  name += L"\xD83D\xDE00";  // U+1F600
+  std::string escaped;
+  for (int i = 0; i < 100; ++i) escaped += "\\u0085";
+  escaped += "\xF0\x9F\x98\x80";
+#else
+  std::string name;
+  for (int i = 0; i < 100; ++i) name += "\x01\xFF";
+  std::string escaped;
+  for (int i = 0; i < 100; ++i) escaped += "\\x01\\xFF";
+#endif
+  const fs::path directory = dir_ / name;
+  fs::create_directory(directory);
+  WriteFileBytes(directory / "abc", "x");
+  const fs::path failing = directory / "ab*";
+  const objdigest::Digests failed = objdigest::DigestFile("F", failing);
+  EXPECT_EQ(failed.status, objdigest::Status::kFailed);
+#if defined(_WIN32)
+  const std::u8string u8 = failing.u8string();
+  const std::string whole = WholeMessage(std::string(u8.begin(), u8.end()));
+#else
+  const std::string whole = WholeMessage(failing.string());
+#endif
+  ASSERT_NE(whole.find(escaped), std::string::npos) << whole;
+  EXPECT_EQ(failed.message, whole);
 }
 
 #if defined(_WIN32)
