@@ -17,6 +17,14 @@ set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
 # library with every symbol.
 set(OBJDIGEST_1_RELEASE 1.2.0)
 set(OBJDIGEST_1_3_RELEASE 1.3.0)
+# Until that release is cut, the least library that gives OBJDIGEST_1.3 is this build's
+# own, whose version sorts after the release before it and before the next: a package
+# may not depend on a version above its library's.
+if(PROJECT_VERSION VERSION_LESS OBJDIGEST_1_3_RELEASE)
+  set(OBJDIGEST_1_3_LEAST ${OBJDIGEST_FULL_VERSION})
+else()
+  set(OBJDIGEST_1_3_LEAST ${OBJDIGEST_1_3_RELEASE})
+endif()
 
 # The library is objdigest's code alone (it links the shared C and C++ runtimes, and
 # the archive holds objdigest's objects only): the copyright file without the static
