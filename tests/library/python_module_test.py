@@ -134,6 +134,26 @@ class Outcomes(unittest.TestCase):
         else:
             self.assertIsNone(failure.reason)
 
+    def check_system_error(self, number, reason, system_error, strerror, code):
+        if objdigest._default()._file_ex:
+            # The library tells the reason and the system's error number.
+            self.assertEqual((number, system_error), (code, code))
+            self.assertEqual(strerror, os.strerror(code))
+            self.assertIsNotNone(reason)
+        else:
+            # A library without them: neither is invented from the report.
+            self.assertEqual((number, reason, system_error), (None, None, None))
+
+    def test_status_2_with_the_system_error_of_a_missing_file(self):
+        # The search for k* finds kib.bin, and the path itself is then opened.
+        with self.assertRaises(objdigest.Failure) as caught:
+            objdigest.digest_file(fields, os.fsencode(at("k*")))
+        failure = caught.exception
+        self.assertEqual(str(failure), "cannot open '%s': No such file or directory" % at("k*"))
+        self.assertEqual(failure.filename, os.fsencode(at("k*")))
+        self.check_system_error(failure.errno, failure.reason, failure.system_error,
+                                failure.strerror, errno.ENOENT)
+
     def test_status_2_with_the_system_error(self):
         # A file that the caller may not read: as nobody where the tests run as root.
         directory = tempfile.mkdtemp()
@@ -171,14 +191,7 @@ class Outcomes(unittest.TestCase):
             self.assertTrue(is_os_error)
             self.assertEqual(text, "cannot open '%s': Permission denied" % secret)
             self.assertEqual(filename, secret)
-            if objdigest._default()._file_ex:
-                # The library tells the reason and the system's error number.
-                self.assertEqual((number, system_error), (errno.EACCES, errno.EACCES))
-                self.assertEqual(strerror, os.strerror(errno.EACCES))
-                self.assertIsNotNone(reason)
-            else:
-                # A library without them: neither is invented from the report.
-                self.assertEqual((number, reason, system_error), (None, None, None))
+            self.check_system_error(number, reason, system_error, strerror, errno.EACCES)
         finally:
             shutil.rmtree(directory)
 
