@@ -154,6 +154,18 @@ class Outcomes(unittest.TestCase):
         self.check_system_error(failure.errno, failure.reason, failure.system_error,
                                 failure.strerror, errno.ENOENT)
 
+    def test_a_report_longer_than_the_first_buffer_comes_whole(self):
+        deep = os.path.join(work, *["d" * 200] * 8)
+        os.makedirs(deep, exist_ok=True)
+        with open(os.path.join(deep, "kib.bin"), "wb") as f:
+            f.write(kib)
+        pattern = os.path.join(deep, "k*")
+        with self.assertRaises(objdigest.Failure) as caught:
+            objdigest.digest_file(fields, pattern)
+        self.assertGreater(len(str(caught.exception)), objdigest.MESSAGE_SIZE)
+        self.assertEqual(str(caught.exception),
+                         "cannot open '%s': No such file or directory" % pattern)
+
     def test_status_2_with_the_system_error(self):
         # A file that the caller may not read: as nobody where the tests run as root.
         directory = tempfile.mkdtemp()
@@ -210,7 +222,10 @@ class Outcomes(unittest.TestCase):
 if __name__ == "__main__":
     outcome = unittest.main(argv=sys.argv[:1], exit=False, verbosity=2).result
     run = outcome.testsRun
-    bad = len(outcome.failures) + len(outcome.errors) + len(outcome.unexpectedSuccesses)
+    # A test counts once, however many of its subtests failed.
+    bad = len({getattr(test, "test_case", test).id()
+               for test, _ in outcome.failures + outcome.errors}) + \
+        len(outcome.unexpectedSuccesses)
     if outcome.skipped:
         print("python module: %d skipped, which must run" % len(outcome.skipped))
         sys.exit(1)
