@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Every release artifact, built into build/dist/ from the commit that is checked out:
-# the Debian packages of the program and the library (preset release), the 64- and 32-bit Windows zips (presets
+# the Debian packages of the program, the library and the Python module (preset release), the 64- and 32-bit Windows zips (presets
 # windows and windows-i686, without their tests: the zips are the same either way),
 # the source archive from `git archive` with the version's name in version.txt, and
 # SHA256SUMS over them in the form that `sha256sum -c` reads. A work tree with
@@ -83,7 +83,7 @@ file(REMOVE_RECURSE "${dist}")
 file(MAKE_DIRECTORY "${dist}")
 
 set(artifacts "")
-foreach(build "release;objdigest_${VERSION}_*.deb;libobjdigest1_${VERSION}_*.deb;libobjdigest-dev_${VERSION}_*.deb"
+foreach(build "release;objdigest_${VERSION}_*.deb;libobjdigest1_${VERSION}_*.deb;libobjdigest-dev_${VERSION}_*.deb;python3-objdigest_${VERSION}_all.deb"
               "windows;objdigest-${VERSION}-win64.zip"
               "windows-i686;objdigest-${VERSION}-win32.zip")
   list(GET build 0 preset)

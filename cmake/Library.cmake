@@ -147,4 +147,15 @@ if(PROJECT_IS_TOP_LEVEL AND NOT WIN32)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/objdigest.pc.in ${PROJECT_BINARY_DIR}/objdigest.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/objdigest.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT development PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  # The Python module, in the component python: where Debian's python3 looks for the
+  # system's packages under /usr (under /usr/local it looks in
+  # lib/python3.X/dist-packages, which OBJDIGEST_PYTHON_DIR may name instead).
+  set(OBJDIGEST_PYTHON_DIR lib/python3/dist-packages CACHE STRING
+      "Where the Python module objdigest is installed, under the prefix")
+  message(STATUS "The Python module: ${OBJDIGEST_PYTHON_DIR}/objdigest under the install prefix")
+  install(FILES ${PROJECT_SOURCE_DIR}/python/objdigest/__init__.py
+          DESTINATION ${OBJDIGEST_PYTHON_DIR}/objdigest COMPONENT python
+          PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  install(CODE "message(STATUS \"The Python module objdigest is in \${CMAKE_INSTALL_PREFIX}/${OBJDIGEST_PYTHON_DIR}: python3 finds it where that directory is on its sys.path\")"
+          COMPONENT python)
 endif()

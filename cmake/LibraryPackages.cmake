@@ -5,11 +5,13 @@
 #   libobjdigest1      the shared library, in the multiarch library directory
 #                      (Multi-Arch: same), with its symbols file and an ldconfig trigger;
 #   libobjdigest-dev   the headers, the .so link, the static archive, the CMake package
-#                      and objdigest.pc, depending on libobjdigest1 of exactly its version.
+#                      and objdigest.pc, depending on libobjdigest1 of exactly its version;
+#   python3-objdigest  the Python module (Architecture: all), on libobjdigest1 of the
+#                      release that first had every function it calls.
 # Each has its own copyright file and changelog under /usr/share/doc/<package>/.
 include(CPackComponent)
 
-set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev)
+set(OBJDIGEST_LIBRARY_PACKAGES libobjdigest1 libobjdigest-dev python3-objdigest)
 # The release that first had the interface OBJDIGEST_1, whose symbols name it as the
 # least version that gives them, and the one that first had OBJDIGEST_1.3 (the
 # incremental digest), likewise for its symbols and for the shlibs line, which names
@@ -26,7 +28,7 @@ else()
   set(OBJDIGEST_1_3_LEAST ${OBJDIGEST_1_3_RELEASE})
 endif()
 
-# The library is objdigest's code alone (it links the shared C and C++ runtimes, and
+# The library and the module are objdigest's code alone (it links the shared C and C++ runtimes, and
 # the archive holds objdigest's objects only): the copyright file without the static
 # program's paragraph.
 set(OBJDIGEST_COPYRIGHT_RUNTIMES "")
@@ -92,7 +94,7 @@ cmake_language(DEFER CALL objdigest_library_sections)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
 set(CPACK_COMPONENTS_ALL objdigest objdigest_debian runtime libobjdigest1_debian
-    development libobjdigest-dev_debian)
+    development libobjdigest-dev_debian python python3-objdigest_debian)
 foreach(component objdigest objdigest_debian)
   cpack_add_component(${component} GROUP objdigest)
 endforeach()
@@ -101,6 +103,9 @@ foreach(component runtime libobjdigest1_debian)
 endforeach()
 foreach(component development libobjdigest-dev_debian)
   cpack_add_component(${component} GROUP libobjdigest-dev)
+endforeach()
+foreach(component python python3-objdigest_debian)
+  cpack_add_component(${component} GROUP python3-objdigest)
 endforeach()
 
 # Each package's own summary and description: CPack would put the program's summary
@@ -135,6 +140,20 @@ This package contains the C and C++ headers, the static library, and the files
 for CMake's find_package and for pkg-config.")
 # The headers and the archive need nothing at run time; the .so link is libobjdigest1's.
 set(CPACK_DEBIAN_LIBOBJDIGEST-DEV_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_PACKAGE_NAME python3-objdigest)
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_DESCRIPTION
+    "digest lines for object descriptors - Python 3 module\n${library_description}
+The module objdigest computes them in the Python process, through the shared
+library (ctypes), with the same checks and results as the program.
+.
+This package contains the Python 3 module.")
+# The module is Python alone, and loads libobjdigest.so.1 by its name: a library with
+# OBJDIGEST_1.3, whose functions it calls.
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_PYTHON3-OBJDIGEST_PACKAGE_DEPENDS
+    "libobjdigest1 (>= ${OBJDIGEST_1_3_LEAST}), python3:any")
 # libobjdigest1 of exactly the version that CPack gives the packages.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_LIBOBJDIGEST-DEV_DEPENDS libobjdigest1)

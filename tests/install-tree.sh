@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what installing objdigest put under PREFIX: the program, its manual page, its
-# licence and README, and given the version, the library's files as well, with the modes
-# of a umask of 022 whatever the umask was, and nothing else (the Debian package's own
-# files belong to the package alone).
+# licence and README, and given the version, the library's files and the Python module
+# as well, with the modes of a umask of 022 whatever the umask was, and nothing else
+# (the Debian package's own files belong to the package alone).
 # usage: install-tree.sh PREFIX [VERSION]
 set -eu
 cd "$1"
@@ -24,6 +24,10 @@ library="755 d ./include
 644 f ./lib/libobjdigest.so.${2-}
 755 d ./lib/pkgconfig
 644 f ./lib/pkgconfig/objdigest.pc
+755 d ./lib/python3
+755 d ./lib/python3/dist-packages
+755 d ./lib/python3/dist-packages/objdigest
+644 f ./lib/python3/dist-packages/objdigest/__init__.py
 "
 [ -n "${2-}" ] || library=
 expected="755 d .
