@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: MIT
-"""The README's C example (examples/library/digest.c) as a Windows user runs it, under
-wine: data files named outside ASCII, inside the ANSI code page and outside it, reach
-the library whole through the wide command line, and the field is hashed in the code
-page, as objdigest.exe hashes it. The expected lines come from hashlib and base64.
+"""The README's C and C++ examples (examples/library/digest.c, digest.cpp) as a
+Windows user runs them, under wine: data files named outside ASCII, inside the ANSI
+code page and outside it, reach the library whole through the wide command line, and
+the field is hashed in the code page, as objdigest.exe hashes it. The expected lines come from hashlib and base64.
 
-usage: example_c_test.py EMULATOR... -- DIGEST-EXE PICTURE WORK"""
+usage: example_c_test.py EMULATOR... -- DIGEST-EXE PICTURE WORK [LABEL]"""
 import base64
 import hashlib
 import os
@@ -20,7 +20,8 @@ def b64sha1(data):
 def main():
     split = sys.argv.index("--")
     emulator = sys.argv[1:split]
-    exe, picture, work = sys.argv[split + 1:]
+    exe, picture, work = sys.argv[split + 1:split + 4]
+    label = sys.argv[split + 4] if len(sys.argv) > split + 4 else "example c"
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     with open(picture, "rb") as f:
@@ -53,7 +54,7 @@ def main():
     else:
         failed += 1
         print("FAILED: a missing file: status %d" % run.returncode)
-    print("example c: %d passed, %d failed" % (passed, failed))
+    print("%s: %d passed, %d failed" % (label, passed, failed))
     return 0 if failed == 0 else 1
 
 
