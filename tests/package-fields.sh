@@ -19,7 +19,7 @@ source_of() {
 }
 # The package's version and its file's name are the version's name, as configuring
 # the commit gives it.
-name=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/ReleaseVersion.cmake" 2>&1 |
+name=$(cmake -DSOURCE_DIR="$source_dir" -P "$source_dir/cmake/release/ReleaseVersion.cmake" 2>&1 |
   sed -n 's/^version \([^ ]*\) .*/\1/p')
 deb() { echo "$build_dir/$1_${name}_$architecture.deb"; }
 expected="$(source_of libstdc++.a), $(source_of libc.a)"
