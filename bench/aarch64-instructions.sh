@@ -14,7 +14,7 @@
 # Builds what it needs: bench/DigestWith.cpp, optimised (CMAKE_BUILD_TYPE Release), for
 # ARM64 in build/aarch64-instructions, with the cross toolchain that the aarch64 preset
 # uses (Debian 12: g++-aarch64-linux-gnu qemu-user), and runs it as the tests run
-# (cmake/qemu-run.sh). The lane build's carries depend on
+# (cmake/toolchains/qemu-run.sh). The lane build's carries depend on
 # the data, so that its figure moves by a few instructions from one random file to
 # the next. qemu 8 and later call -singlestep
 # -one-insn-per-tb; this script passes the flag that the installed qemu knows.
@@ -22,7 +22,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$top/build/aarch64-instructions
 cmake -S "$top" -B "$build" -G Ninja --no-warn-unused-cli \
-  --toolchain "$top/cmake/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release -DOBJDIGEST_TESTS=OFF -DOBJDIGEST_BENCHMARKS=ON >/dev/null
+  --toolchain "$top/cmake/toolchains/aarch64-linux-gnu.cmake" -DCMAKE_BUILD_TYPE=Release -DOBJDIGEST_TESTS=OFF -DOBJDIGEST_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target objdigest_digest_with >/dev/null
 digest_with=$build/bench/objdigest_digest_with
 
@@ -44,7 +44,7 @@ count() {
   mkfifo "$work/trace"
   grep -c '^Trace ' <"$work/trace" >"$work/count" &
   counter=$!
-  if ! "$top/cmake/qemu-run.sh" aarch64-linux-gnu "$one_per_block" -d exec,nochain \
+  if ! "$top/cmake/toolchains/qemu-run.sh" aarch64-linux-gnu "$one_per_block" -d exec,nochain \
       -D "$work/trace" "$digest_with" "$1" "$2" >"$work/digest"; then
     wait "$counter" || true
     echo "objdigest_digest_with $1 failed under qemu-aarch64" >&2

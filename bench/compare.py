@@ -286,7 +286,7 @@ if shutil.which("i686-w64-mingw32-g++-posix") and shutil.which("wine"):
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
     speed = subprocess.run(
-        ["sh", os.path.join(top, "cmake", "wine-run.sh"),
+        ["sh", os.path.join(top, "cmake", "toolchains", "wine-run.sh"),
          os.path.join(windows, "bench", "objdigest_build_speed.exe"), str(8 // scale), str(batches)],
         env=environment, stdout=subprocess.PIPE, check=True, text=True)
     for line in speed.stdout.splitlines():

@@ -1,4 +1,4 @@
-"""Checks the Debian changelog that cmake/DebianChangelog.cmake makes from a
+"""Checks the Debian changelog that cmake/packaging/DebianChangelog.cmake makes from a
 CHANGELOG.md: the real one and a table of made-up ones.
 
 For each, the changelog must hold one entry per "## [x.y.z] - YYYY-MM-DD" heading, in
@@ -68,7 +68,7 @@ BAD = {
 def generate(markdown_path, output):
     return subprocess.run(
         [CMAKE, "-DINPUT=" + markdown_path, "-DOUTPUT=" + output, "-DCONTACT=" + CONTACT,
-         "-P", os.path.join(SOURCE_DIR, "cmake", "DebianChangelog.cmake")],
+         "-P", os.path.join(SOURCE_DIR, "cmake", "packaging", "DebianChangelog.cmake")],
         capture_output=True, text=True)
 
 

@@ -1,6 +1,6 @@
-"""Checks objdigest_dep5_text (cmake/Dep5Text.cmake), which turns a text file into the
-body of a field of the Debian copyright file: each line of the file, however it is
-made, is one line of the body, led by a blank, and an empty line is " .".
+"""Checks objdigest_dep5_text (cmake/packaging/Dep5Text.cmake), which turns a text file
+into the body of a field of the Debian copyright file: each line of the file, however
+it is made, is one line of the body, led by a blank, and an empty line is " .".
 
 A table of made-up files holds the characters that CMake's lists treat specially; the
 real file that the package uses (the GCC runtime library exception) must come out line
@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 CMAKE, SOURCE_DIR, WORK_DIR = sys.argv[1:4]
-SCRIPT = os.path.join(SOURCE_DIR, "cmake", "Dep5Text.cmake")
+SCRIPT = os.path.join(SOURCE_DIR, "cmake", "packaging", "Dep5Text.cmake")
 EXCEPTION = os.path.join(SOURCE_DIR, "packaging", "gcc-runtime-library-exception-3.1.txt")
 
 CASES = {

@@ -1,5 +1,5 @@
-"""Checks the version's name that cmake/ReleaseVersion.cmake gives, and what the preset
-dist says of it, over a table of made-up histories in temporary git repositories:
+"""Checks the version's name that cmake/release/ReleaseVersion.cmake gives, and what the
+preset dist says of it, over a table of made-up histories in temporary git repositories:
 releases, the commits after them, records that follow, are missing or are not
 records, merges, shallow clones, source archives and copies without history; and the
 trees that dist itself refuses to build.
@@ -21,7 +21,7 @@ import io
 import re
 
 CMAKE, SOURCE_DIR, WORK_DIR = sys.argv[1:4]
-SCRIPT = os.path.join(SOURCE_DIR, "cmake", "ReleaseVersion.cmake")
+SCRIPT = os.path.join(SOURCE_DIR, "cmake", "release", "ReleaseVersion.cmake")
 ENV = dict(os.environ, GIT_CONFIG_NOSYSTEM="1", GIT_CONFIG_GLOBAL=os.devnull,
            GIT_AUTHOR_NAME="Some One", GIT_AUTHOR_EMAIL="some.one@example.org",
            GIT_COMMITTER_NAME="Some One", GIT_COMMITTER_EMAIL="some.one@example.org", LC_ALL="C")
@@ -39,12 +39,12 @@ class Repo:
 
     def __init__(self, path):
         self.path = path
-        os.makedirs(os.path.join(path, "cmake"))
+        os.makedirs(os.path.join(path, "cmake", "release"))
         os.makedirs(os.path.join(path, "releases"))
         git(path, "init", "-q", "-b", "main")
         git(path, "config", "commit.gpgsign", "false")
         shutil.copy(os.path.join(SOURCE_DIR, ".gitattributes"), path)
-        self.write("cmake/source-commit", "$Format:%H$\n")
+        self.write("cmake/release/source-commit", "$Format:%H$\n")
         self.description = "Digest lines"
         self.serial = 0
 
@@ -500,7 +500,7 @@ def dist_refuses(what, build, version, said):
         os.makedirs(work)
         result = subprocess.run([CMAKE, "-DSOURCE_DIR=" + path, "-DWORK_DIR=" + work,
                                  "-DVERSION=" + version, "-P",
-                                 os.path.join(SOURCE_DIR, "cmake", "Dist.cmake")],
+                                 os.path.join(SOURCE_DIR, "cmake", "release", "Dist.cmake")],
                                 env=ENV, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True)
         if result.returncode == 0 or "dist: " not in result.stdout or said not in result.stdout:

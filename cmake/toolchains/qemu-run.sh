@@ -8,7 +8,7 @@
 # and a loader of one glibc build with a libc.so.6 of another hangs in the first
 # pthread_create. LD_LIBRARY_PATH, set for the program alone with -E, is searched
 # before both. Every emulated run of the Linux cross targets goes through here.
-# usage: cmake/qemu-run.sh TRIPLET [QEMU-OPTION...] PROGRAM [ARGUMENT...]
+# usage: cmake/toolchains/qemu-run.sh TRIPLET [QEMU-OPTION...] PROGRAM [ARGUMENT...]
 # (TRIPLET as aarch64-linux-gnu; the processor is its first word.)
 if [ "$#" -lt 2 ]; then
   echo "usage: qemu-run.sh TRIPLET [QEMU-OPTION...] PROGRAM [ARGUMENT...]" >&2

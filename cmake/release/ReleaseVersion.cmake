@@ -14,8 +14,8 @@
 #  - where the history is too short to tell (a shallow clone), X.Y.Z+git.gHASH7.
 # Without that history:
 #  - the source archive of `cmake --workflow --preset dist` has the name in version.txt;
-#  - an archive that `git archive` made otherwise has the commit in cmake/source-commit
-#    (export-subst, .gitattributes) and is X.Y.Z+git.gHASH7, never a release;
+#  - an archive that `git archive` made otherwise has the commit in
+#    cmake/release/source-commit (export-subst, .gitattributes) and is X.Y.Z+git.gHASH7, never a release;
 #  - any other copy is X.Y.Z+unknown.
 #
 # objdigest_version(SOURCE-DIR VERSION) sets, in the caller's scope:
@@ -36,7 +36,7 @@
 #
 # As a script it prints the name and kind of SOURCE_DIR's version and its resource
 # numbers and flags, and with -DDIST_CHECK=ON what dist would say:
-#   cmake -DSOURCE_DIR=... [-DDIST_CHECK=ON] -P cmake/ReleaseVersion.cmake
+#   cmake -DSOURCE_DIR=... [-DDIST_CHECK=ON] -P cmake/release/ReleaseVersion.cmake
 # or, with -DFILE_VERSION_OF=NAME, the resource numbers and flags of that name.
 
 cmake_policy(VERSION 3.25)
@@ -196,14 +196,14 @@ function(objdigest_version source_dir version)
     set(origin "the source archive's version.txt")
     list(APPEND inputs "${_objdigest_source}/version.txt")
   else()
-    file(READ "${_objdigest_source}/cmake/source-commit" commit)
+    file(READ "${_objdigest_source}/cmake/release/source-commit" commit)
     string(STRIP "${commit}" commit)
-    list(APPEND inputs "${_objdigest_source}/cmake/source-commit")
+    list(APPEND inputs "${_objdigest_source}/cmake/release/source-commit")
     if(commit MATCHES "^[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f]+$")
       string(SUBSTRING "${commit}" 0 7 short)
       set(name "${version}+git.g${short}")
       set(kind archive-commit)
-      set(origin "the commit that `git archive` wrote into cmake/source-commit")
+      set(origin "the commit that `git archive` wrote into cmake/release/source-commit")
     else()
       set(commit "")
       set(name "${version}+unknown")

@@ -2,7 +2,7 @@
 # Shared by the Linux cross toolchain files, which set OBJDIGEST_TARGET_TRIPLET,
 # OBJDIGEST_TARGET_PROCESSOR and OBJDIGEST_DEBIAN_ARCH first. The tests run under
 # qemu's user-mode emulation with the target's libraries from the cross toolchain
-# only, whatever else the host has of that architecture (cmake/qemu-run.sh), so
+# only, whatever else the host has of that architecture (cmake/toolchains/qemu-run.sh), so
 # nothing depends on the host registering qemu for foreign binaries.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${OBJDIGEST_TARGET_PROCESSOR})

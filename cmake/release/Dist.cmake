@@ -10,7 +10,7 @@
 #
 # Included by CMakeLists.txt for the preset dist, it makes the target that runs
 # itself as a script:
-#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DVERSION=... -P cmake/Dist.cmake
+#   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DVERSION=... -P cmake/release/Dist.cmake
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   add_custom_target(dist ALL

@@ -3,7 +3,7 @@
 # Debian package and the Windows zips. The same commit gives the same bytes whatever
 # the directory, the umask, the user or the time of the build (SourceDateEpoch.cmake).
 include(GNUInstallDirs)
-include(${CMAKE_CURRENT_LIST_DIR}/SourceDateEpoch.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/release/SourceDateEpoch.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Dep5Text.cmake)
 
 # The maintainers' address, in this one place: the Debian package's Maintainer field,
@@ -27,7 +27,7 @@ set(OBJDIGEST_PROGRAM_MODE ${OBJDIGEST_FILE_MODE} OWNER_EXECUTE GROUP_EXECUTE WO
 # of them configures again.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/LICENSE
-             ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch
+             ${PROJECT_SOURCE_DIR}/cmake/release/source-date-epoch
              ${PROJECT_SOURCE_DIR}/packaging/gcc-runtime-library-exception-3.1.txt
              ${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides
              ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt

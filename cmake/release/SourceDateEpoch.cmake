@@ -2,13 +2,13 @@
 # OBJDIGEST_SOURCE_DATE_EPOCH: the time, in seconds since 1970 UTC, that the release
 # artifacts carry, so that one commit always gives the same bytes. It is
 #  - SOURCE_DATE_EPOCH from the environment, when that is set;
-#  - else the last commit's time: in a source archive from cmake/source-date-epoch,
-#    which `git archive` fills in (export-subst, .gitattributes), and in objdigest's
-#    own git work tree from `git log`;
+#  - else the last commit's time: in a source archive from
+#    cmake/release/source-date-epoch, which `git archive` fills in (export-subst,
+#    .gitattributes), and in objdigest's own git work tree from `git log`;
 #  - else 00:00 UTC of the release date in CHANGELOG.md (a copy of the sources
 #    without either).
 # OBJDIGEST_SOURCE_DATE_EPOCH_ORIGIN says which.
-include(${CMAKE_CURRENT_LIST_DIR}/DebianChangelog.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/packaging/DebianChangelog.cmake)
 
 set(OBJDIGEST_SOURCE_DATE_EPOCH "")
 if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
@@ -16,7 +16,7 @@ if(NOT "$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   set(OBJDIGEST_SOURCE_DATE_EPOCH_ORIGIN "SOURCE_DATE_EPOCH in the environment")
 endif()
 if(OBJDIGEST_SOURCE_DATE_EPOCH STREQUAL "")
-  file(READ ${PROJECT_SOURCE_DIR}/cmake/source-date-epoch _objdigest_archived)
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/release/source-date-epoch _objdigest_archived)
   string(STRIP "${_objdigest_archived}" _objdigest_archived)
   if(_objdigest_archived MATCHES "^[0-9]+$")
     set(OBJDIGEST_SOURCE_DATE_EPOCH ${_objdigest_archived})
