@@ -9,7 +9,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -790,6 +792,42 @@ TEST(LibraryOutcome, WritesOnlyWhatItsSizeHolds) {
   EXPECT_EQ(refused.reason, OBJDIGEST_REASON_INVALID_ARGUMENT);
   EXPECT_EQ(objdigest::Hasher().Update("data").Finish("").reason, OBJDIGEST_REASON_NONE);
 }
+
+#if !defined(_WIN32)
+// The failures that only a file that changes under the reader shows, run by
+// injected.sh under strace, which makes the data file's reads misbehave: the file at
+// $OBJDIGEST_INJECTED_FILE, read through the C call and the C++ face in turn.
+// DISABLED_ keeps them out of a run without strace.
+TEST(LibraryInjected, DISABLED_AFileThatBecameShorter) {
+  // Each call's second read of the file gives nothing, as at its end.
+  const char* const path = std::getenv("OBJDIGEST_INJECTED_FILE");
+  ASSERT_NE(path, nullptr);
+  const Told told = ToldByFile("F", path);
+  EXPECT_EQ(told, (Told{OBJDIGEST_FAILED, OBJDIGEST_REASON_BECAME_SHORTER, 0,
+                        "cannot read " + Quoted(path) + ": the file became shorter"}));
+}
+
+TEST(LibraryInjected, DISABLED_AFileThatChangedWhileItWasRead) {
+  // Each call's first read of the file is held back for 300 ms, while its time is set
+  // anew after 100 ms; ToldByFile makes three calls.
+  const char* const path = std::getenv("OBJDIGEST_INJECTED_FILE");
+  ASSERT_NE(path, nullptr);
+  std::atomic<bool> done{false};
+  std::thread toucher([&] {
+    for (int second = 1000; !done; ++second) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const struct timespec times[2] = {{second, 0}, {second, 0}};
+      ::utimensat(AT_FDCWD, path, times, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  const Told told = ToldByFile("F", path);
+  done = true;
+  toucher.join();
+  EXPECT_EQ(told, (Told{OBJDIGEST_FAILED, OBJDIGEST_REASON_CHANGED_WHILE_READ, 0,
+                        "cannot read " + Quoted(path) + ": the file changed while it was read"}));
+}
+#endif
 
 #if defined(_WIN32)
 // The wide variant: a path outside any code page gives what its UTF-8 form gives, and
