@@ -26,6 +26,8 @@
  *                          ("cannot search for 'd*.bin': Too many open files"): a
  *                          search that ran out has not learnt that the file is
  *                          missing. Every other failed lookup is status 1.
+ * The _ex variants tell, beside the status, what kind of failure a status 2 is and
+ * the system's error number (objdigest_outcome, below).
  *
  * Messages: a function that takes (message, message_size, message_length) writes the
  * program's failure report there, without its "objdigest: " prefix and without a
