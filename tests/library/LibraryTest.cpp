@@ -641,7 +641,8 @@ Told ToldByFile(std::string_view fields, const std::string& path, bool invalid =
   EXPECT_EQ(plainResult, result);
   EXPECT_EQ(plainMessage, message);
   EXPECT_EQ(plainLength, length);
-  if (!invalid) {
+  // The C++ face on Windows takes a wide path, which no UTF-8 check refuses.
+  if (!invalid && outcome.reason != OBJDIGEST_REASON_PATH_NOT_UTF8) {
     const objdigest::Digests digests = objdigest::DigestFile(fields, fs::path(path));
     EXPECT_EQ(static_cast<int>(digests.status), status);
     EXPECT_EQ(digests.reason, outcome.reason);
@@ -681,7 +682,7 @@ TEST_F(Library, TellsTheReasonAndTheSystemErrorOfEachOutcome) {
 #endif
   };
 #if defined(_WIN32)
-  cases.push_back({"a path that is not UTF-8", Path("\xFF.bin"), false,
+  cases.push_back({"a path that is not UTF-8", Path("x") + "\xFF.bin", false,
                    {OBJDIGEST_FAILED, OBJDIGEST_REASON_PATH_NOT_UTF8, 0,
                     "invalid argument: the path is not UTF-8"}});
 #else
