@@ -204,6 +204,8 @@ int Refused(FailureReason reason, std::string_view text, char* result, const Rep
   return OBJDIGEST_FAILED;
 }
 
+// DigestFileCall: objdigest_digest_file, the outcome told in *outcome when it is not
+// NULL; DigestBytesCall and DigestFileWideCall likewise for the others.
 int DigestFileCall(const char* fields, size_t fields_size, const char* data_path, char* result,
                    char* message, size_t message_size, size_t* message_length,
                    objdigest_outcome* outcome) noexcept {
