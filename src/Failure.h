@@ -29,28 +29,73 @@ inline std::string ReportedPath(std::string_view path) {
 #endif
 }
 
+// FailureReason: the kind of failure that a report tells, which the library hands its
+// callers beside the report (objdigest.h's OBJDIGEST_REASON_*, the same numbers).
+// The result file's failures, which only the program meets, are kOther.
+enum class FailureReason : int {
+  kNone = 0,
+  kInvalidArgument = 1,
+  kPathNotUtf8 = 2,
+  kCannotSearch = 3,
+  kCannotOpen = 4,
+  kCannotRead = 5,
+  kNotOrdinaryFile = 6,
+  kBecameShorter = 7,
+  kChangedWhileRead = 8,
+  kOutOfMemory = 9,
+  kOther = 10,
+};
+
+// ToldFailure: what a failure tells beside its report: its kind, and the system's own
+// error number (an errno value, or on Windows the system error code) where the system
+// refused something, 0 where it did not.
+struct ToldFailure {
+  FailureReason reason;
+  long systemError;
+};
+
+// SystemFileFailure: a failure that the system's error number `error` (an errno
+// value) words, as std::system_error words it.
+class SystemFileFailure : public std::system_error, public ToldFailure {
+ public:
+  SystemFileFailure(FailureReason kind, int error, long number, const std::string& text)
+      : std::system_error(error, std::generic_category(), text), ToldFailure{kind, number} {}
+};
+
+// OwnFileFailure: a failure for a reason of the tool's own, or one whose system error
+// no errno value names.
+class OwnFileFailure : public std::runtime_error, public ToldFailure {
+ public:
+  OwnFileFailure(FailureReason kind, long number, const std::string& text)
+      : std::runtime_error(text), ToldFailure{kind, number} {}
+};
+
 // FileFailure: an operation on the file at path that the system refused with error
 // number `error` (an errno value), for example "cannot open 'x': Permission denied".
-// Callers capture errno right after the call that failed and pass it here.
-inline std::system_error FileFailure(int error, std::string_view action, std::string_view path) {
-  return std::system_error(error, std::generic_category(),
+// Callers capture errno right after the call that failed and pass it here; the
+// system error told is `error` unless systemError gives another (Windows' own code).
+inline SystemFileFailure FileFailure(FailureReason reason, int error, std::string_view action,
+                                     std::string_view path, long systemError = -1) {
+  return SystemFileFailure(reason, error, systemError < 0 ? error : systemError,
                            std::string(action) + ' ' + ReportedPath(path));
 }
 
 // FileFailure: an operation on the file at path that failed for a reason of the
 // tool's own, for example "cannot read 'x': not an ordinary file".
-inline std::runtime_error FileFailure(std::string_view action, std::string_view path,
-                                      std::string_view reason) {
-  return std::runtime_error(std::string(action) + ' ' + ReportedPath(path) + ": " +
-                            std::string(reason));
+inline OwnFileFailure FileFailure(FailureReason reason, std::string_view action,
+                                  std::string_view path, std::string_view text,
+                                  long systemError = 0) {
+  return OwnFileFailure(reason, systemError,
+                        std::string(action) + ' ' + ReportedPath(path) + ": " + std::string(text));
 }
 
 // ResourcesExhausted: a failure because the process's own resources ran out, its
 // memory or its file descriptors, not because of anything about a file. A search that
 // meets it has not learnt whether the file exists, so FileExists throws it on.
-class ResourcesExhausted : public std::runtime_error {
+class ResourcesExhausted : public std::runtime_error, public ToldFailure {
  public:
-  using std::runtime_error::runtime_error;
+  ResourcesExhausted(const std::string& text, long number)
+      : std::runtime_error(text), ToldFailure{FailureReason::kCannotSearch, number} {}
 };
 
 // IsExhaustion: whether the errno value `error` tells that the process's own
@@ -63,7 +108,8 @@ inline bool IsExhaustion(int error) {
 // `error`, which IsExhaustion holds, for example "cannot search for 'd/*.bin': Too
 // many open files".
 inline ResourcesExhausted SearchExhausted(int error, std::string_view path) {
-  return ResourcesExhausted(FileFailure(error, "cannot search for", path).what());
+  return ResourcesExhausted(
+      FileFailure(FailureReason::kCannotSearch, error, "cannot search for", path).what(), error);
 }
 
 // HandledFailureText: the report for the failure being handled, called only inside a
@@ -85,14 +131,32 @@ inline const char* HandledFailureText() noexcept {
   }
 }
 
+// HandledFailureTold: what the failure being handled tells beside its report, called
+// only inside a catch block: its own kind and system error, or kOutOfMemory where
+// HandledFailureText gives "out of memory", or kOther.
+inline ToldFailure HandledFailureTold() noexcept {
+  try {
+    throw;
+  } catch (const ToldFailure& told) {
+    return told;
+  } catch (const std::bad_alloc&) {
+    return {FailureReason::kOutOfMemory, 0};
+  } catch (const std::length_error&) {
+    return {FailureReason::kOutOfMemory, 0};
+  } catch (...) {
+    return {FailureReason::kOther, 0};
+  }
+}
+
 #if defined(_WIN32)
 // ThrowWindowsFileFailure: an operation on the file at path that Windows refused with
 // the system error code `code` (GetLastError's, read right after the call): a
 // FileFailure with the errno value that names the code, or, for a code that none
 // names, with the system's own text and the code, for example "cannot create 'x':
-// All pipe instances are busy (Windows error 231)".
-[[noreturn]] void ThrowWindowsFileFailure(unsigned long code, std::string_view action,
-                                          std::string_view path);
+// All pipe instances are busy (Windows error 231)". Either tells the code itself as
+// its system error.
+[[noreturn]] void ThrowWindowsFileFailure(FailureReason reason, unsigned long code,
+                                          std::string_view action, std::string_view path);
 #endif
 
 // NewFileBuffer: a buffer of `bytes` bytes for reading the file at path; running out
@@ -101,7 +165,7 @@ inline std::unique_ptr<std::uint8_t[]> NewFileBuffer(std::size_t bytes, std::str
   try {
     return std::unique_ptr<std::uint8_t[]>(new std::uint8_t[bytes]);
   } catch (const std::bad_alloc&) {
-    throw FileFailure("cannot read", path, "out of memory");
+    throw FileFailure(FailureReason::kOutOfMemory, "cannot read", path, "out of memory");
   }
 }
 

@@ -43,9 +43,11 @@ constexpr std::string_view kPathNotUtf8 = "invalid argument: the path is not UTF
 // Reported: runs work, which gives the text to hand back or nothing for a quiet
 // return, and gives its status; `report` takes the report (an empty one unless the
 // status is OBJDIGEST_FAILED), while a failure is still at hand, worded as the program
-// words it (Entry.cpp). Nothing escapes.
+// words it (Entry.cpp), and `told` what the failure tells beside it. Nothing escapes.
 template <typename Work, typename Report>
-int Reported(const Work& work, std::string& text, const Report& report) noexcept {
+int Reported(const Work& work, std::string& text, const Report& report,
+             ToldFailure& told) noexcept {
+  told = {FailureReason::kNone, 0};
   try {
     std::optional<std::string> given;
     WithoutErrorDialogs([&] { given = work(); });
@@ -55,8 +57,47 @@ int Reported(const Work& work, std::string& text, const Report& report) noexcept
     return OBJDIGEST_WRITTEN;
   } catch (...) {
     report(HandledFailureText());
+    told = HandledFailureTold();
   }
   return OBJDIGEST_FAILED;
+}
+
+static_assert(static_cast<int>(FailureReason::kNone) == OBJDIGEST_REASON_NONE &&
+                  static_cast<int>(FailureReason::kInvalidArgument) ==
+                      OBJDIGEST_REASON_INVALID_ARGUMENT &&
+                  static_cast<int>(FailureReason::kPathNotUtf8) == OBJDIGEST_REASON_PATH_NOT_UTF8 &&
+                  static_cast<int>(FailureReason::kCannotSearch) == OBJDIGEST_REASON_CANNOT_SEARCH &&
+                  static_cast<int>(FailureReason::kCannotOpen) == OBJDIGEST_REASON_CANNOT_OPEN &&
+                  static_cast<int>(FailureReason::kCannotRead) == OBJDIGEST_REASON_CANNOT_READ &&
+                  static_cast<int>(FailureReason::kNotOrdinaryFile) ==
+                      OBJDIGEST_REASON_NOT_ORDINARY_FILE &&
+                  static_cast<int>(FailureReason::kBecameShorter) ==
+                      OBJDIGEST_REASON_BECAME_SHORTER &&
+                  static_cast<int>(FailureReason::kChangedWhileRead) ==
+                      OBJDIGEST_REASON_CHANGED_WHILE_READ &&
+                  static_cast<int>(FailureReason::kOutOfMemory) == OBJDIGEST_REASON_OUT_OF_MEMORY &&
+                  static_cast<int>(FailureReason::kOther) == OBJDIGEST_REASON_OTHER,
+              "the header's reasons are the failures' own");
+
+// OutcomeUsable: whether outcome is NULL or holds at least the first release's
+// members; a smaller one makes the call an invalid argument.
+bool OutcomeUsable(const objdigest_outcome* outcome) noexcept {
+  return outcome == nullptr || outcome->size >= OBJDIGEST_OUTCOME_MIN_SIZE;
+}
+
+// PutOutcome: the status and what the failure told into *outcome, each member only
+// where it lies wholly within the caller's size.
+void PutOutcome(objdigest_outcome* outcome, int status, const ToldFailure& told) noexcept {
+  if (outcome == nullptr) return;
+  const std::size_t size = outcome->size;
+  const auto fits = [size](std::size_t offset, std::size_t bytes) { return offset + bytes <= size; };
+  if (fits(offsetof(objdigest_outcome, status), sizeof outcome->status)) outcome->status = status;
+  if (fits(offsetof(objdigest_outcome, reason), sizeof outcome->reason)) {
+    outcome->reason = static_cast<int>(told.reason);
+  }
+  if (fits(offsetof(objdigest_outcome, system_error), sizeof outcome->system_error)) {
+    outcome->system_error = told.systemError;
+  }
 }
 
 // Utf8CutAt: the longest start of text that fits `room` bytes and ends where a UTF-8
@@ -143,13 +184,104 @@ void PutResult(int status, const std::string& text, char* result) noexcept {
 // DigestFile: objdigest_digest_file for the UTF-8 path that path() gives.
 template <typename Path, typename Report>
 int DigestFile(const char* fields, std::size_t fieldsSize, const Path& path, char* result,
-               const Report& report) noexcept {
+               const Report& report, objdigest_outcome* outcome) noexcept {
   std::string text;
+  ToldFailure told;
   const int status = Reported(
-      [&] { return ResultOf(FieldText(fields, fieldsSize), path()); }, text, report);
+      [&] { return ResultOf(FieldText(fields, fieldsSize), path()); }, text, report, told);
   PutResult(status, text, result);
+  PutOutcome(outcome, status, told);
   return status;
 }
+
+// Refused: a call refused before any work, for `reason`, with `text` as its report.
+template <typename Report>
+int Refused(FailureReason reason, std::string_view text, char* result, const Report& report,
+            objdigest_outcome* outcome) noexcept {
+  if (result != nullptr) result[0] = '\0';
+  report(text);
+  if (OutcomeUsable(outcome)) PutOutcome(outcome, OBJDIGEST_FAILED, {reason, 0});
+  return OBJDIGEST_FAILED;
+}
+
+// DigestFileCall: objdigest_digest_file, the outcome told in *outcome when it is not
+// NULL; DigestBytesCall and DigestFileWideCall likewise for the others.
+int DigestFileCall(const char* fields, size_t fields_size, const char* data_path, char* result,
+                   char* message, size_t message_size, size_t* message_length,
+                   objdigest_outcome* outcome) noexcept {
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
+      !OutcomeUsable(outcome)) {
+    return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
+  }
+#ifdef _WIN32
+  if (data_path != nullptr && !IsWindowsUtf8(data_path)) {
+    return Refused(FailureReason::kPathNotUtf8, kPathNotUtf8, result, report, outcome);
+  }
+#endif
+  return DigestFile(
+      fields, fields_size, [data_path] { return std::string(data_path ? data_path : ""); },
+      result, report, outcome);
+}
+
+int DigestBytesCall(const char* fields, size_t fields_size, const void* data, size_t data_size,
+                    char* result, char* message, size_t message_size, size_t* message_length,
+                    objdigest_outcome* outcome) noexcept {
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
+      !RangeValid(data, data_size) || !OutcomeUsable(outcome)) {
+    return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
+  }
+  std::string text;
+  ToldFailure told;
+  const int status = Reported(
+      [&]() -> std::optional<std::string> {
+        const std::string_view fieldText = FieldText(fields, fields_size);
+        if (!IsUsableArgument(fieldText)) return std::nullopt;
+        const std::string dataDigest =
+            DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
+        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+      },
+      text, report, told);
+  PutResult(status, text, result);
+  PutOutcome(outcome, status, told);
+  return status;
+}
+
+#ifdef _WIN32
+int DigestFileWideCall(const char* fields, size_t fields_size, const wchar_t* data_path,
+                       char* result, wchar_t* message, size_t message_size,
+                       size_t* message_length, objdigest_outcome* outcome) noexcept {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
+  const auto report = [&](std::string_view text) {
+    const auto put = [&](std::u16string_view wide) {
+      const std::size_t cut = message_size == 0 ? 0 : Utf16CutAt(wide, message_size - 1);
+      PutMessage(wide, cut, reinterpret_cast<char16_t*>(message), message_size, message_length);
+    };
+    try {
+      put(Utf8ToUtf16(text));
+    } catch (...) {
+      // Only memory for the conversion can run out here.
+      put(u"out of memory");
+    }
+  };
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
+      !OutcomeUsable(outcome)) {
+    return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
+  }
+  return DigestFile(
+      fields, fields_size,
+      [data_path] {
+        return data_path == nullptr ? std::string()
+                                    : Utf16ToUtf8(reinterpret_cast<const char16_t*>(data_path));
+      },
+      result, report, outcome);
+}
+#endif
 
 }  // namespace
 
@@ -161,25 +293,17 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file(const char* fields, size_
                                                        const char* data_path, char* result,
                                                        char* message, size_t message_size,
                                                        size_t* message_length) {
-  using namespace objdigest;
-  const auto report = [&](std::string_view text) {
-    PutUtf8Message(text, message, message_size, message_length);
-  };
-  if (!ArgumentsValid(fields, fields_size, result, message, message_size)) {
-    if (result != nullptr) result[0] = '\0';
-    report(kInvalidArgument);
-    return OBJDIGEST_FAILED;
-  }
-#ifdef _WIN32
-  if (data_path != nullptr && !IsWindowsUtf8(data_path)) {
-    result[0] = '\0';
-    report(kPathNotUtf8);
-    return OBJDIGEST_FAILED;
-  }
-#endif
-  return DigestFile(
-      fields, fields_size, [data_path] { return std::string(data_path ? data_path : ""); },
-      result, report);
+  return objdigest::DigestFileCall(fields, fields_size, data_path, result, message, message_size,
+                                   message_length, nullptr);
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_ex(const char* fields, size_t fields_size,
+                                                          const char* data_path, char* result,
+                                                          char* message, size_t message_size,
+                                                          size_t* message_length,
+                                                          objdigest_outcome* outcome) {
+  return objdigest::DigestFileCall(fields, fields_size, data_path, result, message, message_size,
+                                   message_length, outcome);
 }
 
 OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size_t fields_size,
@@ -187,28 +311,18 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size
                                                         char* result, char* message,
                                                         size_t message_size,
                                                         size_t* message_length) {
-  using namespace objdigest;
-  const auto report = [&](std::string_view text) {
-    PutUtf8Message(text, message, message_size, message_length);
-  };
-  if (!ArgumentsValid(fields, fields_size, result, message, message_size) ||
-      !RangeValid(data, data_size)) {
-    if (result != nullptr) result[0] = '\0';
-    report(kInvalidArgument);
-    return OBJDIGEST_FAILED;
-  }
-  std::string text;
-  const int status = Reported(
-      [&]() -> std::optional<std::string> {
-        const std::string_view fieldText = FieldText(fields, fields_size);
-        if (!IsUsableArgument(fieldText)) return std::nullopt;
-        const std::string dataDigest =
-            DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
-      },
-      text, report);
-  PutResult(status, text, result);
-  return status;
+  return objdigest::DigestBytesCall(fields, fields_size, data, data_size, result, message,
+                                    message_size, message_length, nullptr);
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes_ex(const char* fields, size_t fields_size,
+                                                           const void* data, size_t data_size,
+                                                           char* result, char* message,
+                                                           size_t message_size,
+                                                           size_t* message_length,
+                                                           objdigest_outcome* outcome) {
+  return objdigest::DigestBytesCall(fields, fields_size, data, data_size, result, message,
+                                    message_size, message_length, outcome);
 }
 
 OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char* fields, size_t fields_size,
@@ -219,13 +333,14 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_checksum_line(const char* fields, siz
   checksum[0] = '\0';
   if (data_digest == nullptr || !RangeValid(fields, fields_size)) return OBJDIGEST_FAILED;
   std::string text;
+  ToldFailure told;
   const int status = Reported(
       [&]() -> std::optional<std::string> {
         const std::string_view fieldText = FieldText(fields, fields_size);
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         return ChecksumDigest(fieldText, std::string_view(data_digest, kLineChars));
       },
-      text, [](std::string_view) {});
+      text, [](std::string_view) {}, told);
   if (status == OBJDIGEST_WRITTEN && text.size() == kLineChars) {
     std::memcpy(checksum, text.data(), kLineChars);
     checksum[kLineChars] = '\0';
@@ -246,32 +361,19 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w(const char* fields, siz
                                                          const wchar_t* data_path, char* result,
                                                          wchar_t* message, size_t message_size,
                                                          size_t* message_length) {
-  using namespace objdigest;
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows' wide characters are UTF-16 units");
-  const auto report = [&](std::string_view text) {
-    const auto put = [&](std::u16string_view wide) {
-      const std::size_t cut = message_size == 0 ? 0 : Utf16CutAt(wide, message_size - 1);
-      PutMessage(wide, cut, reinterpret_cast<char16_t*>(message), message_size, message_length);
-    };
-    try {
-      put(Utf8ToUtf16(text));
-    } catch (...) {
-      // Only memory for the conversion can run out here.
-      put(u"out of memory");
-    }
-  };
-  if (!ArgumentsValid(fields, fields_size, result, message, message_size)) {
-    if (result != nullptr) result[0] = '\0';
-    report(kInvalidArgument);
-    return OBJDIGEST_FAILED;
-  }
-  return DigestFile(
-      fields, fields_size,
-      [data_path] {
-        return data_path == nullptr ? std::string()
-                                    : Utf16ToUtf8(reinterpret_cast<const char16_t*>(data_path));
-      },
-      result, report);
+  return objdigest::DigestFileWideCall(fields, fields_size, data_path, result, message,
+                                       message_size, message_length, nullptr);
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w_ex(const char* fields,
+                                                            size_t fields_size,
+                                                            const wchar_t* data_path,
+                                                            char* result, wchar_t* message,
+                                                            size_t message_size,
+                                                            size_t* message_length,
+                                                            objdigest_outcome* outcome) {
+  return objdigest::DigestFileWideCall(fields, fields_size, data_path, result, message,
+                                       message_size, message_length, outcome);
 }
 #endif
 
@@ -313,6 +415,35 @@ std::optional<HasherState> StartedState(const objdigest_hasher* hasher) noexcept
 
 void PutState(const HasherState& state, objdigest_hasher* hasher) noexcept {
   std::memcpy(hasher->opaque.bytes, &state, sizeof state);
+}
+
+// FinishHasher: objdigest_hasher_finish, the outcome told in *outcome when it is not
+// NULL.
+int FinishHasher(const objdigest_hasher* hasher, const char* fields, size_t fields_size,
+                 char* result, char* message, size_t message_size, size_t* message_length,
+                 objdigest_outcome* outcome) noexcept {
+  const auto report = [&](std::string_view text) {
+    PutUtf8Message(text, message, message_size, message_length);
+  };
+  std::optional<HasherState> state = StartedState(hasher);
+  if (!ArgumentsValid(fields, fields_size, result, message, message_size) || !state ||
+      !OutcomeUsable(outcome)) {
+    return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
+  }
+  std::string text;
+  ToldFailure told;
+  const int status = Reported(
+      [&]() -> std::optional<std::string> {
+        const std::string_view fieldText = FieldText(fields, fields_size);
+        if (!IsUsableArgument(fieldText)) return std::nullopt;
+        // Finished in the copy: the caller's state stays as it was.
+        const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
+        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+      },
+      text, report, told);
+  PutResult(status, text, result);
+  PutOutcome(outcome, status, told);
+  return status;
 }
 
 }  // namespace
@@ -363,28 +494,18 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher*
                                                          char* result, char* message,
                                                          size_t message_size,
                                                          size_t* message_length) {
-  using namespace objdigest;
-  const auto report = [&](std::string_view text) {
-    PutUtf8Message(text, message, message_size, message_length);
-  };
-  std::optional<HasherState> state = StartedState(hasher);
-  if (!ArgumentsValid(fields, fields_size, result, message, message_size) || !state) {
-    if (result != nullptr) result[0] = '\0';
-    report(kInvalidArgument);
-    return OBJDIGEST_FAILED;
-  }
-  std::string text;
-  const int status = Reported(
-      [&]() -> std::optional<std::string> {
-        const std::string_view fieldText = FieldText(fields, fields_size);
-        if (!IsUsableArgument(fieldText)) return std::nullopt;
-        // Finished in the copy: the caller's state stays as it was.
-        const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
-      },
-      text, report);
-  PutResult(status, text, result);
-  return status;
+  return objdigest::FinishHasher(hasher, fields, fields_size, result, message, message_size,
+                                 message_length, nullptr);
+}
+
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish_ex(const objdigest_hasher* hasher,
+                                                            const char* fields,
+                                                            size_t fields_size, char* result,
+                                                            char* message, size_t message_size,
+                                                            size_t* message_length,
+                                                            objdigest_outcome* outcome) {
+  return objdigest::FinishHasher(hasher, fields, fields_size, result, message, message_size,
+                                 message_length, outcome);
 }
 
 }  // extern "C"

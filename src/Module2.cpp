@@ -34,7 +34,9 @@ bool FileExists(std::string path) {
   } catch (const ResourcesExhausted&) {
     throw;
   } catch (const std::bad_alloc&) {
-    throw ResourcesExhausted(FileFailure("cannot search for", path, "out of memory").what());
+    throw ResourcesExhausted(
+        FileFailure(FailureReason::kCannotSearch, "cannot search for", path, "out of memory").what(),
+        0);
   } catch (...) {
     return false;
   }

@@ -47,7 +47,7 @@ struct stat StatusOf(int fd, const std::string& path) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
-    throw FileFailure(error, "cannot query the length of", path);
+    throw FileFailure(FailureReason::kCannotRead, error, "cannot query the length of", path);
   }
   return status;
 }
@@ -75,12 +75,13 @@ bool OnProcfsOrSysfs(int fd) {
 }
 
 // ClearNonblocking: the open file fd in blocking mode again; a failure is one to
-// `action` the file at path.
-void ClearNonblocking(int fd, std::string_view action, const std::string& path) {
+// `action` the file at path, of the kind `reason`.
+void ClearNonblocking(int fd, FailureReason reason, std::string_view action,
+                      const std::string& path) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
-    throw FileFailure(error, action, path);
+    throw FileFailure(reason, error, action, path);
   }
 }
 
@@ -156,13 +157,15 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) {
     const int error = errno;
-    throw FileFailure(error, "cannot open", path);
+    throw FileFailure(FailureReason::kCannotOpen, error, "cannot open", path);
   }
-  ClearNonblocking(file.get(), "cannot read", path);
+  ClearNonblocking(file.get(), FailureReason::kCannotRead, "cannot read", path);
   const struct stat before = StatusOf(file.get(), path);
   // Checked on what was opened, not on what the search found, which may since have
   // been replaced.
-  if (!S_ISREG(before.st_mode)) throw FileFailure("cannot read", path, "not an ordinary file");
+  if (!S_ISREG(before.st_mode)) {
+    throw FileFailure(FailureReason::kNotOrdinaryFile, "cannot read", path, "not an ordinary file");
+  }
 
   const std::unique_ptr<std::uint8_t[]> chunk = NewFileBuffer(kReadChunkBytes, path);
   std::uint64_t total = 0;
@@ -171,7 +174,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
     if (got < 0) {
       const int error = errno;
       if (error == EINTR) continue;
-      throw FileFailure(error, "cannot read", path);
+      throw FileFailure(FailureReason::kCannotRead, error, "cannot read", path);
     }
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
@@ -179,11 +182,12 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   }
 
   if (!SameSizeAndTimes(before, StatusOf(file.get(), path))) {
-    throw FileFailure("cannot read", path, "the file changed while it was read");
+    throw FileFailure(FailureReason::kChangedWhileRead, "cannot read", path,
+                      "the file changed while it was read");
   }
   const auto size = static_cast<std::uint64_t>(before.st_size);
   if (total < size && !OnProcfsOrSysfs(file.get())) {
-    throw FileFailure("cannot read", path, "the file became shorter");
+    throw FileFailure(FailureReason::kBecameShorter, "cannot read", path, "the file became shorter");
   }
 }
 
@@ -195,22 +199,24 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (file.get() < 0) {
     const int error = errno;
-    if (error == ENXIO) throw FileFailure("cannot create", path, "the FIFO has no reader");
-    throw FileFailure(error, "cannot create", path);
+    if (error == ENXIO) {
+      throw FileFailure(FailureReason::kOther, "cannot create", path, "the FIFO has no reader");
+    }
+    throw FileFailure(FailureReason::kOther, error, "cannot create", path);
   }
-  ClearNonblocking(file.get(), "cannot write", path);
+  ClearNonblocking(file.get(), FailureReason::kOther, "cannot write", path);
   WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     for (;;) {
       const ssize_t put = ::write(file.get(), data, count);
       if (put >= 0) return static_cast<std::size_t>(put);
       const int error = errno;
-      if (error != EINTR) throw FileFailure(error, "cannot write", path);
+      if (error != EINTR) throw FileFailure(FailureReason::kOther, error, "cannot write", path);
     }
   });
   // Some file systems report a failed write-back only at the close.
   if (::close(file.release()) != 0) {
     const int error = errno;
-    if (error != EINTR) throw FileFailure(error, "cannot write", path);
+    if (error != EINTR) throw FileFailure(FailureReason::kOther, error, "cannot write", path);
   }
 }
 

@@ -135,7 +135,8 @@ SizeAndTimes SizeAndTimesOf(HANDLE file, const std::string& path) {
   FILE_STANDARD_INFO standard{};
   if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) ||
       !::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
-    ThrowWindowsFileFailure(::GetLastError(), "cannot query the length of", path);
+    ThrowWindowsFileFailure(FailureReason::kCannotRead, ::GetLastError(), "cannot query the length of",
+                            path);
   }
   return {static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), basic.LastWriteTime.QuadPart,
           basic.ChangeTime.QuadPart};
@@ -241,21 +242,23 @@ void ThrowIfExhausted(DWORD code, const std::string& path) {
     return;
   }
   try {
-    ThrowWindowsFileFailure(code, "cannot search for", path);
+    ThrowWindowsFileFailure(FailureReason::kCannotSearch, code, "cannot search for", path);
   } catch (const std::runtime_error& failure) {
-    throw ResourcesExhausted(failure.what());
+    throw ResourcesExhausted(failure.what(), static_cast<long>(code));
   }
 }
 
 }  // namespace
 
-[[noreturn]] void ThrowWindowsFileFailure(unsigned long code, std::string_view action,
-                                          std::string_view path) {
+[[noreturn]] void ThrowWindowsFileFailure(FailureReason reason, unsigned long code,
+                                          std::string_view action, std::string_view path) {
   const int error = ErrnoOf(code);
-  if (error != 0) throw FileFailure(error, action, path);
+  const auto systemError = static_cast<long>(code);
+  if (error != 0) throw FileFailure(reason, error, action, path, systemError);
   const std::string number = "Windows error " + std::to_string(code);
   const std::string text = SystemText(code);
-  throw FileFailure(action, path, text.empty() ? number : text + " (" + number + ")");
+  throw FileFailure(reason, action, path, text.empty() ? number : text + " (" + number + ")",
+                    systemError);
 }
 
 void PrepareProcess() {
@@ -321,12 +324,12 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
-    ThrowWindowsFileFailure(::GetLastError(), "cannot open", path);
+    ThrowWindowsFileFailure(FailureReason::kCannotOpen, ::GetLastError(), "cannot open", path);
   }
   // Checked on what was opened, not on what the search found, which may since have
   // been replaced.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    throw FileFailure("cannot read", path, "not an ordinary file");
+    throw FileFailure(FailureReason::kNotOrdinaryFile, "cannot read", path, "not an ordinary file");
   }
   const SizeAndTimes before = SizeAndTimesOf(file.get(), path);
 
@@ -337,7 +340,7 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   for (;;) {
     DWORD got = 0;
     if (!::ReadFile(file.get(), chunk.get(), static_cast<DWORD>(kReadChunkBytes), &got, nullptr)) {
-      ThrowWindowsFileFailure(::GetLastError(), "cannot read", path);
+      ThrowWindowsFileFailure(FailureReason::kCannotRead, ::GetLastError(), "cannot read", path);
     }
     if (got == 0) break;
     total += got;
@@ -345,11 +348,14 @@ void ReadOrdinaryFile(const std::string& path, const FileChunkSink& take) {
   }
 
   if (!SameSizeAndTimes(before, SizeAndTimesOf(file.get(), path))) {
-    throw FileFailure("cannot read", path, "the file changed while it was read");
+    throw FileFailure(FailureReason::kChangedWhileRead, "cannot read", path,
+                      "the file changed while it was read");
   }
   // A file that reported a size and gave fewer bytes; a reported size of 0 promises
   // nothing, and every byte read stands.
-  if (total < before.size) throw FileFailure("cannot read", path, "the file became shorter");
+  if (total < before.size) {
+    throw FileFailure(FailureReason::kBecameShorter, "cannot read", path, "the file became shorter");
+  }
 }
 
 void WriteNewFile(const std::string& path, std::string_view bytes) {
@@ -357,17 +363,17 @@ void WriteNewFile(const std::string& path, std::string_view bytes) {
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
-    ThrowWindowsFileFailure(::GetLastError(), "cannot create", path);
+    ThrowWindowsFileFailure(FailureReason::kOther, ::GetLastError(), "cannot create", path);
   }
   WriteWhole(bytes, kTransferChunk, path, [&](const char* data, std::size_t count) {
     DWORD put = 0;
     if (!::WriteFile(file.get(), data, static_cast<DWORD>(count), &put, nullptr)) {
-      ThrowWindowsFileFailure(::GetLastError(), "cannot write", path);
+      ThrowWindowsFileFailure(FailureReason::kOther, ::GetLastError(), "cannot write", path);
     }
     return std::size_t{put};
   });
   if (!::CloseHandle(file.release())) {
-    ThrowWindowsFileFailure(::GetLastError(), "cannot write", path);
+    ThrowWindowsFileFailure(FailureReason::kOther, ::GetLastError(), "cannot write", path);
   }
 }
 

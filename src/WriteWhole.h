@@ -25,7 +25,9 @@ void WriteWhole(std::string_view bytes, std::size_t most, const std::string& pat
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t want = std::min(most, bytes.size() - done);
     const std::size_t wrote = put(bytes.data() + done, want);
-    if (wrote == 0) throw FileFailure("cannot write", path, "the write made no progress");
+    if (wrote == 0) {
+      throw FileFailure(FailureReason::kOther, "cannot write", path, "the write made no progress");
+    }
     done += std::min(wrote, want);
   }
 }

@@ -17,7 +17,7 @@ namespace {
 // ReportOf: what the failure of "cannot open" on the path x says for code.
 std::string ReportOf(unsigned long code) {
   try {
-    ThrowWindowsFileFailure(code, "cannot open", "x");
+    ThrowWindowsFileFailure(FailureReason::kCannotOpen, code, "cannot open", "x");
   } catch (const std::exception& failure) {
     return failure.what();
   }

@@ -26,6 +26,8 @@
  *                          ("cannot search for 'd*.bin': Too many open files"): a
  *                          search that ran out has not learnt that the file is
  *                          missing. Every other failed lookup is status 1.
+ * The _ex variants tell, beside the status, what kind of failure a status 2 is and
+ * the system's error number (objdigest_outcome, below).
  *
  * Messages: a function that takes (message, message_size, message_length) writes the
  * program's failure report there, without its "objdigest: " prefix and without a
@@ -133,6 +135,68 @@
 /* The statuses. */
 enum { OBJDIGEST_WRITTEN = 0, OBJDIGEST_QUIET = 1, OBJDIGEST_FAILED = 2 };
 
+/* The reasons: what kind of failure a status of OBJDIGEST_FAILED tells, so that a
+ * program need not read the message, which may be translated. Each keeps its number
+ * in every release; a later release may add reasons after the last.
+ *   OBJDIGEST_REASON_NONE (0)              status 0 or 1: nothing failed;
+ *   OBJDIGEST_REASON_INVALID_ARGUMENT (1)  the call broke the rules on its arguments
+ *                                          ("invalid argument", Arguments above);
+ *   OBJDIGEST_REASON_PATH_NOT_UTF8 (2)     Windows: a UTF-8 path that is not UTF-8;
+ *   OBJDIGEST_REASON_CANNOT_SEARCH (3)     the search for the data file ran out of
+ *                                          memory or file descriptors ("cannot search
+ *                                          for");
+ *   OBJDIGEST_REASON_CANNOT_OPEN (4)       the system refused to open the data file
+ *                                          ("cannot open": missing since the search,
+ *                                          permission denied, ...);
+ *   OBJDIGEST_REASON_CANNOT_READ (5)       the system refused a read of the open file,
+ *                                          or of its size and times ("cannot read",
+ *                                          "cannot query the length of");
+ *   OBJDIGEST_REASON_NOT_ORDINARY_FILE (6) what opened is not an ordinary file (a
+ *                                          FIFO, a device);
+ *   OBJDIGEST_REASON_BECAME_SHORTER (7)    the file gave fewer bytes than its size;
+ *   OBJDIGEST_REASON_CHANGED_WHILE_READ (8) its size or times changed while it was
+ *                                          read;
+ *   OBJDIGEST_REASON_OUT_OF_MEMORY (9)     the process's memory ran out ("out of
+ *                                          memory", "cannot read 'x': out of memory");
+ *   OBJDIGEST_REASON_OTHER (10)            a failure of none of these kinds. */
+enum {
+  OBJDIGEST_REASON_NONE = 0,
+  OBJDIGEST_REASON_INVALID_ARGUMENT = 1,
+  OBJDIGEST_REASON_PATH_NOT_UTF8 = 2,
+  OBJDIGEST_REASON_CANNOT_SEARCH = 3,
+  OBJDIGEST_REASON_CANNOT_OPEN = 4,
+  OBJDIGEST_REASON_CANNOT_READ = 5,
+  OBJDIGEST_REASON_NOT_ORDINARY_FILE = 6,
+  OBJDIGEST_REASON_BECAME_SHORTER = 7,
+  OBJDIGEST_REASON_CHANGED_WHILE_READ = 8,
+  OBJDIGEST_REASON_OUT_OF_MEMORY = 9,
+  OBJDIGEST_REASON_OTHER = 10
+};
+
+/* objdigest_outcome: what a call of an _ex variant tells beside its status and
+ * message. The caller sets size to sizeof(objdigest_outcome) before the call; the
+ * library writes only the members that lie wholly within size bytes, so that a
+ * caller built against this header keeps working with a later library whose
+ * structure has grown, and a size below OBJDIGEST_OUTCOME_MIN_SIZE (the first
+ * release's structure, which ends after system_error) makes the call fail as an
+ * invalid argument, with nothing of the outcome written. Members:
+ *   status        the status the call returned;
+ *   reason        an OBJDIGEST_REASON_* value, OBJDIGEST_REASON_NONE for status 0
+ *                 and 1;
+ *   system_error  the system's own error number for a failure that the system
+ *                 reported: errno's value, on Windows GetLastError()'s code (the
+ *                 code, also where the message words it as an errno text, "Access is
+ *                 denied" as "Permission denied"); 0 where the system reported
+ *                 nothing (status 0 and 1, an invalid argument, a file that became
+ *                 shorter, memory that a C++ allocation could not get). */
+typedef struct objdigest_outcome {
+  size_t size;
+  int status;
+  int reason;
+  long system_error;
+} objdigest_outcome;
+#define OBJDIGEST_OUTCOME_MIN_SIZE (offsetof(objdigest_outcome, system_error) + sizeof(long))
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -151,6 +215,20 @@ typedef int(OBJDIGEST_CALL *objdigest_digest_file_fn)(const char *fields, size_t
                                                       char *message, size_t message_size,
                                                       size_t *message_length);
 
+/* objdigest_digest_file_ex: objdigest_digest_file, telling the outcome in *outcome
+ * too when outcome is not NULL (objdigest_outcome above). */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_ex(const char *fields, size_t fields_size,
+                                                          const char *data_path,
+                                                          char result[OBJDIGEST_RESULT_SIZE],
+                                                          char *message, size_t message_size,
+                                                          size_t *message_length,
+                                                          objdigest_outcome *outcome);
+typedef int(OBJDIGEST_CALL *objdigest_digest_file_ex_fn)(const char *fields, size_t fields_size,
+                                                         const char *data_path, char *result,
+                                                         char *message, size_t message_size,
+                                                         size_t *message_length,
+                                                         objdigest_outcome *outcome);
+
 /* objdigest_digest_bytes: the result for the field text and the data_size bytes at
  * data (which may be NULL when data_size is 0), with the field's checks: status 1 for
  * an unusable field text, 2 only when memory ran out. */
@@ -164,6 +242,21 @@ typedef int(OBJDIGEST_CALL *objdigest_digest_bytes_fn)(const char *fields, size_
                                                        char *result, char *message,
                                                        size_t message_size,
                                                        size_t *message_length);
+
+/* objdigest_digest_bytes_ex: objdigest_digest_bytes, telling the outcome in *outcome
+ * too when outcome is not NULL. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes_ex(const char *fields, size_t fields_size,
+                                                           const void *data, size_t data_size,
+                                                           char result[OBJDIGEST_RESULT_SIZE],
+                                                           char *message, size_t message_size,
+                                                           size_t *message_length,
+                                                           objdigest_outcome *outcome);
+typedef int(OBJDIGEST_CALL *objdigest_digest_bytes_ex_fn)(const char *fields, size_t fields_size,
+                                                          const void *data, size_t data_size,
+                                                          char *result, char *message,
+                                                          size_t message_size,
+                                                          size_t *message_length,
+                                                          objdigest_outcome *outcome);
 
 /* objdigest_checksum_line: the checksum line alone, for the field text and a data
  * digest line given as its 28 characters (data_digest points at them; a NUL or line
@@ -236,6 +329,22 @@ typedef int(OBJDIGEST_CALL *objdigest_hasher_finish_fn)(const objdigest_hasher *
                                                         size_t message_size,
                                                         size_t *message_length);
 
+/* objdigest_hasher_finish_ex: objdigest_hasher_finish, telling the outcome in
+ * *outcome too when outcome is not NULL. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish_ex(const objdigest_hasher *hasher,
+                                                            const char *fields,
+                                                            size_t fields_size,
+                                                            char result[OBJDIGEST_RESULT_SIZE],
+                                                            char *message, size_t message_size,
+                                                            size_t *message_length,
+                                                            objdigest_outcome *outcome);
+typedef int(OBJDIGEST_CALL *objdigest_hasher_finish_ex_fn)(const objdigest_hasher *hasher,
+                                                           const char *fields,
+                                                           size_t fields_size, char *result,
+                                                           char *message, size_t message_size,
+                                                           size_t *message_length,
+                                                           objdigest_outcome *outcome);
+
 /* objdigest_version_text: the library's version, for example "1.2.0" (a build between
  * releases adds "+gitN.gHASH"); a static text, never to be freed. */
 OBJDIGEST_API const char *OBJDIGEST_CALL objdigest_version_text(void);
@@ -261,6 +370,23 @@ typedef int(OBJDIGEST_CALL *objdigest_digest_file_w_fn)(const char *fields, size
                                                         const wchar_t *data_path, char *result,
                                                         wchar_t *message, size_t message_size,
                                                         size_t *message_length);
+
+/* objdigest_digest_file_w_ex: objdigest_digest_file_w, telling the outcome in
+ * *outcome too when outcome is not NULL. */
+OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_file_w_ex(const char *fields,
+                                                            size_t fields_size,
+                                                            const wchar_t *data_path,
+                                                            char result[OBJDIGEST_RESULT_SIZE],
+                                                            wchar_t *message, size_t message_size,
+                                                            size_t *message_length,
+                                                            objdigest_outcome *outcome);
+typedef int(OBJDIGEST_CALL *objdigest_digest_file_w_ex_fn)(const char *fields,
+                                                           size_t fields_size,
+                                                           const wchar_t *data_path,
+                                                           char *result, wchar_t *message,
+                                                           size_t message_size,
+                                                           size_t *message_length,
+                                                           objdigest_outcome *outcome);
 #endif
 
 #ifdef __cplusplus

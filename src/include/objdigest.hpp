@@ -29,6 +29,11 @@ struct Digests {
   std::string dataDigest;  // line 1, 28 characters, without its line end
   std::string checksum;    // line 2, likewise
   std::string message;     // on kFailed: the report, in UTF-8
+  // On kFailed: the kind of failure (an OBJDIGEST_REASON_* value) and the system's own
+  // error number (errno's, on Windows GetLastError()'s), 0 where the system reported
+  // none; OBJDIGEST_REASON_NONE and 0 on kWritten and kQuiet.
+  int reason = OBJDIGEST_REASON_NONE;
+  long systemError = 0;
 
   // True when the lines were computed.
   explicit operator bool() const { return status == Status::kWritten; }
@@ -83,13 +88,24 @@ inline std::string MessageText(const std::vector<wchar_t>& message, std::size_t 
   return Utf8Of(message.data(), length < message.size() ? length : message.size() - 1);
 }
 
-// DigestsOf: the outcome of one C call: its status, its result and its message.
+// NewOutcome: an outcome for an _ex call, its size set.
+inline objdigest_outcome NewOutcome() {
+  objdigest_outcome outcome{};
+  outcome.size = sizeof outcome;
+  return outcome;
+}
+
+// DigestsOf: the outcome of one C call: its status, its result, its message and what
+// it told in outcome.
 template <typename Unit>
 Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
-                  const std::vector<Unit>& message, std::size_t messageLength) {
+                  const std::vector<Unit>& message, std::size_t messageLength,
+                  const objdigest_outcome& outcome) {
   constexpr std::size_t kLineChars = OBJDIGEST_LINE_SIZE - 1;
   Digests digests;
   digests.status = static_cast<Status>(status);
+  digests.reason = outcome.reason;
+  digests.systemError = outcome.system_error;
   if (digests.status == Status::kWritten) {
     digests.dataDigest.assign(result, kLineChars);
     digests.checksum.assign(result + kLineChars + 2, kLineChars);
@@ -102,8 +118,8 @@ Digests DigestsOf(int status, const char (&result)[OBJDIGEST_RESULT_SIZE],
 }  // namespace detail
 
 // DigestFile: the two lines for the field text and the data file at dataPath, with
-// the program's checks (objdigest_digest_file; on Windows the wide path, through
-// objdigest_digest_file_w). A path that holds a NUL names no file, where the C call
+// the program's checks (objdigest_digest_file_ex; on Windows the wide path, through
+// objdigest_digest_file_w_ex), with the reason and the system error of a failure. A path that holds a NUL names no file, where the C call
 // would see only the path before it: status kFailed with the C call's report of an
 // invalid argument. Throws only std::bad_alloc, for its own strings. On Windows
 // dataPath holds UTF-16 already: a path made from narrow or UTF-8 text was converted
@@ -119,28 +135,32 @@ inline Digests DigestFile(std::string_view fields, const std::filesystem::path& 
   using Native = std::filesystem::path::string_type;
   const bool named = dataPath.native().find(Native::value_type()) == Native::npos;
   char* const given = named ? result : nullptr;
+  objdigest_outcome outcome = detail::NewOutcome();
 #ifdef _WIN32
   std::vector<wchar_t> message(detail::ReportRoom(dataPath.native().size()));
-  const int status = objdigest_digest_file_w(fields.data(), fields.size(), dataPath.c_str(), given,
-                                             message.data(), message.size(), &length);
+  const int status =
+      objdigest_digest_file_w_ex(fields.data(), fields.size(), dataPath.c_str(), given,
+                                 message.data(), message.size(), &length, &outcome);
 #else
   std::vector<char> message(detail::ReportRoom(dataPath.native().size()));
-  const int status = objdigest_digest_file(fields.data(), fields.size(), dataPath.c_str(), given,
-                                           message.data(), message.size(), &length);
+  const int status =
+      objdigest_digest_file_ex(fields.data(), fields.size(), dataPath.c_str(), given,
+                               message.data(), message.size(), &length, &outcome);
 #endif
-  return detail::DigestsOf(status, result, message, length);
+  return detail::DigestsOf(status, result, message, length, outcome);
 }
 
 // DigestBytes: the two lines for the field text and data in memory
-// (objdigest_digest_bytes).
+// (objdigest_digest_bytes_ex).
 inline Digests DigestBytes(std::string_view fields, std::string_view data) {
   char result[OBJDIGEST_RESULT_SIZE];
   std::size_t length = 0;
   std::vector<char> message(detail::ReportRoom(0));
-  const int status = objdigest_digest_bytes(fields.data(), fields.size(), data.data(),
-                                            data.size(), result, message.data(),
-                                            message.size(), &length);
-  return detail::DigestsOf(status, result, message, length);
+  objdigest_outcome outcome = detail::NewOutcome();
+  const int status = objdigest_digest_bytes_ex(fields.data(), fields.size(), data.data(),
+                                               data.size(), result, message.data(),
+                                               message.size(), &length, &outcome);
+  return detail::DigestsOf(status, result, message, length, outcome);
 }
 
 // ChecksumLine: the checksum line for the field text and a 28-character data digest
@@ -185,14 +205,16 @@ class Hasher {
   Hasher& Update(std::string_view data) { return Update(data.data(), data.size()); }
 
   // Finish: the two lines for the field text and the bytes added so far
-  // (objdigest_hasher_finish). Throws only std::bad_alloc, for its own strings.
+  // (objdigest_hasher_finish_ex, its reason and system error too). Throws only std::bad_alloc, for its own strings.
   Digests Finish(std::string_view fields) const {
     char result[OBJDIGEST_RESULT_SIZE];
     std::size_t length = 0;
     std::vector<char> message(detail::ReportRoom(0));
-    const int status = objdigest_hasher_finish(&state_, fields.data(), fields.size(), result,
-                                               message.data(), message.size(), &length);
-    return detail::DigestsOf(status, result, message, length);
+    objdigest_outcome outcome = detail::NewOutcome();
+    const int status =
+        objdigest_hasher_finish_ex(&state_, fields.data(), fields.size(), result,
+                                   message.data(), message.size(), &length, &outcome);
+    return detail::DigestsOf(status, result, message, length, outcome);
   }
 
  private:

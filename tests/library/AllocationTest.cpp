@@ -178,10 +178,12 @@ TEST_F(LibraryAllocations, EachFailingAllocationIsAFailureNeverAQuietReturn) {
       std::array<char, OBJDIGEST_RESULT_SIZE> result{};
       std::array<char, 512> message{};
       int status = -1;
+      objdigest_outcome outcome{};
+      outcome.size = sizeof outcome;
       Counted(
           [&] {
-            status = objdigest_digest_file("F", 1, path.c_str(), result.data(), message.data(),
-                                           message.size(), nullptr);
+            status = objdigest_digest_file_ex("F", 1, path.c_str(), result.data(), message.data(),
+                                              message.size(), nullptr, &outcome);
           },
           fail);
       if (allocations.count < fail) {
@@ -190,6 +192,11 @@ TEST_F(LibraryAllocations, EachFailingAllocationIsAFailureNeverAQuietReturn) {
       }
       ASSERT_EQ(status, OBJDIGEST_FAILED) << message.data();
       EXPECT_TRUE(std::string_view(message.data()).ends_with("out of memory")) << message.data();
+      // The search's memory is the search's failure; any other, memory's own.
+      const bool inSearch = std::string_view(message.data()).starts_with("cannot search for ");
+      EXPECT_EQ(outcome.reason,
+                inSearch ? OBJDIGEST_REASON_CANNOT_SEARCH : OBJDIGEST_REASON_OUT_OF_MEMORY);
+      EXPECT_EQ(outcome.system_error, 0);
     }
     std::printf("%s: %ld allocations, each failing in turn\n", name.c_str(), fail - 1);
     EXPECT_GT(fail, 3) << "the call was expected to allocate";

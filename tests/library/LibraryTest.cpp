@@ -8,9 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -194,28 +198,16 @@ TEST_F(Library, RefusesWhatIsNotAnOrdinaryFile) {
   EXPECT_EQ(call.result, "");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// With every descriptor of the process in use, a search that must open the directory
-// has not learnt whether the file is there: a failure naming the path, not the quiet
-// 1. In a child process, whose descriptor limit is its own. Not under the sanitizers,
-// whose checks of memory need descriptors of their own (a pipe); the program's test
-// of the same, under strace, runs there.
-TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
-  WriteFileBytes(Path("data.bin"), "data");
-  WriteFileBytes(Path("d*.bin"), "data");
-  const std::string path = Path("d*.bin");
+// InChild: what work, run in a child process, gives: its text, through a pipe.
+template <typename Work>
+std::string InChild(const Work& work) {
   int pipe[2] = {-1, -1};
-  ASSERT_EQ(::pipe(pipe), 0);
+  if (::pipe(pipe) != 0) return "no pipe";
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return "no child";
   if (child == 0) {
     ::close(pipe[0]);
-    const rlimit limit{64, 64};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
-    while (::open("/dev/null", O_RDONLY) >= 0) {
-    }
-    const Call call = DigestFile("F", path);
-    const std::string told = std::to_string(call.status) + " " + call.message + "|" + call.result;
+    const std::string told = work();
     const bool written =
         ::write(pipe[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
     ::_exit(written ? 0 : 4);
@@ -228,9 +220,68 @@ TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
   }
   ::close(pipe[0]);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(told, "2 cannot search for " + Quoted(path) + ": Too many open files|");
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return told + " (the child ended with " + std::to_string(status) + ")";
+  }
+  return told;
+}
+
+// ToldText: status, reason, system error and report of objdigest_digest_file_ex, as
+// one line.
+std::string ToldText(const std::string& path) {
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  std::array<char, 1024> message;
+  objdigest_outcome outcome{};
+  outcome.size = sizeof outcome;
+  const int status = objdigest_digest_file_ex("F", 1, path.c_str(), result.data(), message.data(),
+                                              message.size(), nullptr, &outcome);
+  return std::to_string(status) + " " + std::to_string(outcome.status) + " " +
+         std::to_string(outcome.reason) + " " + std::to_string(outcome.system_error) + " " +
+         message.data();
+}
+
+// A file that the caller may not read: the open's refusal, EACCES. As root, which
+// reads every file, in a child that is nobody.
+TEST_F(Library, TellsAnOpenThatWasRefused) {
+  WriteFileBytes(Path("secret.bin"), "data");
+  fs::permissions(Path("secret.bin"), fs::perms::none);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  const std::string path = Path("secret.bin");
+  const std::string told = InChild([&] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      return std::string("cannot become nobody");
+    }
+    return ToldText(path);
+  });
+  EXPECT_EQ(told, "2 2 " + std::to_string(OBJDIGEST_REASON_CANNOT_OPEN) + " " +
+                      std::to_string(EACCES) + " cannot open " + Quoted(path) +
+                      ": Permission denied");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// With every descriptor of the process in use, a search that must open the directory
+// has not learnt whether the file is there: a failure naming the path, not the quiet
+// 1. In a child process, whose descriptor limit is its own. Not under the sanitizers,
+// whose checks of memory need descriptors of their own (a pipe); the program's test
+// of the same, under strace, runs there.
+TEST_F(Library, ASearchWithoutADescriptorToSpareIsAFailure) {
+  WriteFileBytes(Path("data.bin"), "data");
+  WriteFileBytes(Path("d*.bin"), "data");
+  const std::string path = Path("d*.bin");
+  const std::string told = InChild([&] {
+    const rlimit limit{64, 64};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("no limit");
+    while (::open("/dev/null", O_RDONLY) >= 0) {
+    }
+    const Call call = DigestFile("F", path);
+    return std::to_string(call.status) + " " + call.message + "|" + call.result + "|" +
+           ToldText(path);
+  });
+  EXPECT_EQ(told, "2 cannot search for " + Quoted(path) + ": Too many open files||2 2 " +
+                      std::to_string(OBJDIGEST_REASON_CANNOT_SEARCH) + " " +
+                      std::to_string(EMFILE) + " cannot search for " + Quoted(path) +
+                      ": Too many open files");
 }
 #endif  // !__SANITIZE_ADDRESS__
 #endif
@@ -701,6 +752,240 @@ TEST_F(Library, CppInterfaceGivesAReportOfEscapedCharactersWhole) {
   ASSERT_NE(whole.find(escaped), std::string::npos) << whole;
   EXPECT_EQ(failed.message, whole);
 }
+
+// Told: what a call of an _ex variant told: its status, its outcome's reason and
+// system error, and its report.
+struct Told {
+  int status, reason;
+  long systemError;
+  std::string message;
+  bool operator==(const Told&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Told& told) {
+  return out << told.status << " reason " << told.reason << " system error " << told.systemError
+             << " '" << told.message << "'";
+}
+
+// NewOutcome: an outcome of junk bytes but its size.
+objdigest_outcome NewOutcome(std::size_t size = sizeof(objdigest_outcome)) {
+  objdigest_outcome outcome;
+  std::memset(&outcome, kJunk, sizeof outcome);
+  outcome.size = size;
+  return outcome;
+}
+
+// ToldByFile: objdigest_digest_file_ex's outcome for the path (a NULL fields of size 1
+// when `invalid`); today's objdigest_digest_file gives the same status, result and
+// report, and the C++ face the same reason and system error.
+Told ToldByFile(std::string_view fields, const std::string& path, bool invalid = false) {
+  const char* const given = invalid ? nullptr : fields.data();
+  std::array<char, OBJDIGEST_RESULT_SIZE> result, plainResult;
+  std::array<char, 1024> message, plainMessage;
+  result.fill(kJunk);
+  message.fill(kJunk);
+  plainResult.fill(kJunk);
+  plainMessage.fill(kJunk);
+  std::size_t length = 0, plainLength = 0;
+  objdigest_outcome outcome = NewOutcome();
+  const int status =
+      objdigest_digest_file_ex(given, fields.size(), path.c_str(), result.data(), message.data(),
+                               message.size(), &length, &outcome);
+  EXPECT_EQ(outcome.status, status);
+  EXPECT_EQ(objdigest_digest_file(given, fields.size(), path.c_str(), plainResult.data(),
+                                  plainMessage.data(), plainMessage.size(), &plainLength),
+            status);
+  EXPECT_EQ(plainResult, result);
+  EXPECT_EQ(plainMessage, message);
+  EXPECT_EQ(plainLength, length);
+  // The C++ face on Windows takes a wide path, which no UTF-8 check refuses.
+  if (!invalid && outcome.reason != OBJDIGEST_REASON_PATH_NOT_UTF8) {
+    const objdigest::Digests digests = objdigest::DigestFile(fields, fs::path(path));
+    EXPECT_EQ(static_cast<int>(digests.status), status);
+    EXPECT_EQ(digests.reason, outcome.reason);
+    EXPECT_EQ(digests.systemError, outcome.system_error);
+  }
+  return {status, outcome.reason, outcome.system_error, message.data()};
+}
+
+// Each kind of outcome that a call in this process can meet, through the C calls and
+// the C++ face: its reason and the system's error number, beside the report.
+TEST_F(Library, TellsTheReasonAndTheSystemErrorOfEachOutcome) {
+  WriteFileBytes(Path("kib.bin"), std::string(1024, 'k'));
+  WriteFileBytes(Path("abc"), "found by ab*, which itself names nothing");
+  struct Case {
+    const char* name;
+    std::string path;
+    bool invalid;
+    Told told;
+  };
+#if defined(_WIN32)
+  constexpr long kNoSuchName = ERROR_INVALID_NAME;
+#else
+  constexpr long kNoSuchName = ENOENT;
+#endif
+  std::vector<Case> cases = {
+      {"written", Path("kib.bin"), false, {OBJDIGEST_WRITTEN, OBJDIGEST_REASON_NONE, 0, ""}},
+      {"quiet", Path("missing.bin"), false, {OBJDIGEST_QUIET, OBJDIGEST_REASON_NONE, 0, ""}},
+      {"invalid argument", Path("kib.bin"), true,
+       {OBJDIGEST_FAILED, OBJDIGEST_REASON_INVALID_ARGUMENT, 0, "invalid argument"}},
+      {"cannot open", Path("ab*"), false,
+       {OBJDIGEST_FAILED, OBJDIGEST_REASON_CANNOT_OPEN, kNoSuchName,
+        "cannot open " + Quoted(Path("ab*")) + ": " +
+#if defined(_WIN32)
+            "Invalid argument"}},
+#else
+            "No such file or directory"}},
+#endif
+  };
+#if defined(_WIN32)
+  cases.push_back({"a path that is not UTF-8", Path("x") + "\xFF.bin", false,
+                   {OBJDIGEST_FAILED, OBJDIGEST_REASON_PATH_NOT_UTF8, 0,
+                    "invalid argument: the path is not UTF-8"}});
+#else
+  WriteFileBytes(Path("ab"), "an ordinary file that a* matches");
+  ASSERT_EQ(::mkfifo(Path("a*").c_str(), 0600), 0);
+  cases.push_back({"not an ordinary file", Path("a*"), false,
+                   {OBJDIGEST_FAILED, OBJDIGEST_REASON_NOT_ORDINARY_FILE, 0,
+                    "cannot read " + Quoted(Path("a*")) + ": not an ordinary file"}});
+  // The process's own memory at address 0, which no read reaches.
+  cases.push_back({"cannot read", "/proc/self/mem", false,
+                   {OBJDIGEST_FAILED, OBJDIGEST_REASON_CANNOT_READ, EIO,
+                    "cannot read '/proc/self/mem': Input/output error"}});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToldByFile("F", c.path, c.invalid), c.told);
+  }
+}
+
+// The outcome's size: a larger structure's members past this header's stay as they
+// were; the first release's size is enough; a smaller one is an invalid argument and
+// nothing of the outcome is written, by each _ex call.
+TEST(LibraryOutcome, WritesOnlyWhatItsSizeHolds) {
+  // Room past the structure, as a later header's larger one would have.
+  struct Larger {
+    objdigest_outcome outcome;
+    std::array<char, 16> later;
+  };
+  objdigest_hasher hasher;
+  ASSERT_EQ(objdigest_hasher_init(&hasher), OBJDIGEST_WRITTEN);
+  // Call i of the three _ex calls, on arguments that give statuses[i].
+  const auto call = [&](std::size_t i, objdigest_outcome* outcome, char* result) {
+    std::array<char, 64> message{};
+    switch (i) {
+      case 0:
+        return objdigest_digest_file_ex("", 0, "x", result, message.data(), message.size(),
+                                        nullptr, outcome);
+      case 1:
+        return objdigest_digest_bytes_ex("F", 1, "data", 4, result, message.data(),
+                                         message.size(), nullptr, outcome);
+      default:
+        return objdigest_hasher_finish_ex(&hasher, "F", 1, result, message.data(),
+                                          message.size(), nullptr, outcome);
+    }
+  };
+  const std::array<int, 3> statuses{OBJDIGEST_QUIET, OBJDIGEST_WRITTEN, OBJDIGEST_WRITTEN};
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::array<char, OBJDIGEST_RESULT_SIZE> result;
+    Larger larger;
+    std::memset(&larger, kJunk, sizeof larger);
+    larger.outcome.size = sizeof larger;
+    EXPECT_EQ(call(i, &larger.outcome, result.data()), statuses[i]);
+    EXPECT_EQ(larger.outcome.status, statuses[i]);
+    EXPECT_EQ(larger.outcome.reason, OBJDIGEST_REASON_NONE);
+    EXPECT_EQ(larger.outcome.system_error, 0);
+    std::array<char, 16> junk;
+    junk.fill(kJunk);
+    EXPECT_EQ(larger.later, junk) << "written past the outcome's members";
+
+    // The first release's members alone: the bytes after them (padding, where the
+    // structure has some) stay as they were.
+    objdigest_outcome first = NewOutcome(OBJDIGEST_OUTCOME_MIN_SIZE);
+    EXPECT_EQ(call(i, &first, result.data()), statuses[i]);
+    EXPECT_EQ(first.reason, OBJDIGEST_REASON_NONE);
+    EXPECT_EQ(first.system_error, 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&first);
+    for (std::size_t at = OBJDIGEST_OUTCOME_MIN_SIZE; at < sizeof first; ++at) {
+      EXPECT_EQ(bytes[at], static_cast<unsigned char>(kJunk)) << at;
+    }
+
+    for (const std::size_t size : {std::size_t{0}, sizeof(std::size_t),
+                                   std::size_t{OBJDIGEST_OUTCOME_MIN_SIZE - 1}}) {
+      SCOPED_TRACE(size);
+      objdigest_outcome small = NewOutcome(size);
+      const objdigest_outcome before = small;
+      result.fill(kJunk);
+      EXPECT_EQ(call(i, &small, result.data()), OBJDIGEST_FAILED);
+      std::array<char, 64> message{};
+      EXPECT_EQ(objdigest_digest_bytes_ex("F", 1, "data", 4, result.data(), message.data(),
+                                          message.size(), nullptr, &small),
+                OBJDIGEST_FAILED);
+      EXPECT_EQ(std::string(message.data()), "invalid argument");
+      EXPECT_EQ(std::string(result.data()), "");
+      EXPECT_EQ(std::memcmp(&small, &before, sizeof small), 0) << "an outcome too small written";
+    }
+  }
+  // The hasher's refusals and the bytes' invalid arguments tell their reason too.
+  objdigest_outcome outcome = NewOutcome();
+  std::array<char, OBJDIGEST_RESULT_SIZE> result;
+  EXPECT_EQ(objdigest_hasher_finish_ex(nullptr, "F", 1, result.data(), nullptr, 0, nullptr,
+                                       &outcome),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(outcome.reason, OBJDIGEST_REASON_INVALID_ARGUMENT);
+  EXPECT_EQ(outcome.system_error, 0);
+  outcome = NewOutcome();
+  EXPECT_EQ(objdigest_digest_bytes_ex("F", 1, nullptr, 1, result.data(), nullptr, 0, nullptr,
+                                      &outcome),
+            OBJDIGEST_FAILED);
+  EXPECT_EQ(outcome.status, OBJDIGEST_FAILED);
+  EXPECT_EQ(outcome.reason, OBJDIGEST_REASON_INVALID_ARGUMENT);
+  // The C++ face's hasher and bytes: none and 0 but on failure.
+  const objdigest::Digests bytes = objdigest::DigestBytes("F", "data");
+  EXPECT_EQ(bytes.reason, OBJDIGEST_REASON_NONE);
+  EXPECT_EQ(bytes.systemError, 0);
+  const objdigest::Digests refused = objdigest::Hasher().Update(nullptr, 1).Finish("F");
+  EXPECT_EQ(refused.status, objdigest::Status::kFailed);
+  EXPECT_EQ(refused.reason, OBJDIGEST_REASON_INVALID_ARGUMENT);
+  EXPECT_EQ(objdigest::Hasher().Update("data").Finish("").reason, OBJDIGEST_REASON_NONE);
+}
+
+#if !defined(_WIN32)
+// The failures that only a file that changes under the reader shows, run by
+// injected.sh under strace, which makes the data file's reads misbehave: the file at
+// $OBJDIGEST_INJECTED_FILE, read through the C call and the C++ face in turn.
+// DISABLED_ keeps them out of a run without strace.
+TEST(LibraryInjected, DISABLED_AFileThatBecameShorter) {
+  // Each call's second read of the file gives nothing, as at its end.
+  const char* const path = std::getenv("OBJDIGEST_INJECTED_FILE");
+  ASSERT_NE(path, nullptr);
+  const Told told = ToldByFile("F", path);
+  EXPECT_EQ(told, (Told{OBJDIGEST_FAILED, OBJDIGEST_REASON_BECAME_SHORTER, 0,
+                        "cannot read " + Quoted(path) + ": the file became shorter"}));
+}
+
+TEST(LibraryInjected, DISABLED_AFileThatChangedWhileItWasRead) {
+  // Each call's first read of the file is held back for 300 ms, while its time is set
+  // anew after 100 ms; ToldByFile makes three calls.
+  const char* const path = std::getenv("OBJDIGEST_INJECTED_FILE");
+  ASSERT_NE(path, nullptr);
+  std::atomic<bool> done{false};
+  std::thread toucher([&] {
+    for (int second = 1000; !done; ++second) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const struct timespec times[2] = {{second, 0}, {second, 0}};
+      ::utimensat(AT_FDCWD, path, times, 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  const Told told = ToldByFile("F", path);
+  done = true;
+  toucher.join();
+  EXPECT_EQ(told, (Told{OBJDIGEST_FAILED, OBJDIGEST_REASON_CHANGED_WHILE_READ, 0,
+                        "cannot read " + Quoted(path) + ": the file changed while it was read"}));
+}
+#endif
 
 #if defined(_WIN32)
 // The wide variant: a path outside any code page gives what its UTF-8 form gives, and

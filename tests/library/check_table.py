@@ -15,6 +15,7 @@ the README's examples instead, run on EXAMPLE-DATA with the README's field text.
 """
 import ctypes
 import ctypes.util
+import errno
 import os
 import subprocess
 import sys
@@ -75,7 +76,7 @@ nul_fields = b'Creator="a\0b" Size="3"'
 other_fields = b'Name="\xff\xfe\x80\xc0\xaf" Size="1"'
 data_digest = sha1_base64(kib)
 # (name, kind, fields, argument, status, the data of a written result or the report
-# of a failure)
+# of a failure); a failure's reason and system error are in `reasons`.
 cases = [
     ("empty file", "file", fields, at("empty.bin"), 0, b""),
     ("1 KiB", "file", fields, at("kib.bin"), 0, kib),
@@ -90,6 +91,9 @@ cases = [
      "cannot open '%s': No such file or directory" % at("ab*")),
     ("not an ordinary file", "file", fields, at("w/a*"), 2,
      "cannot read '%s': not an ordinary file" % at("w/a*")),
+    # The caller's own memory at address 0, which no read reaches.
+    ("cannot read", "file", fields, "/proc/self/mem", 2,
+     "cannot read '/proc/self/mem': Input/output error"),
     ("bytes: empty", "bytes", fields, "", 0, b""),
     ("bytes: 1 KiB", "bytes", nul_fields, kib, 0, kib),
     ("bytes: field text outside UTF-8", "bytes", other_fields, kib, 0, kib),
@@ -106,6 +110,10 @@ cases = [
      data_digest[:10] + b"\0" + data_digest[11:], 0, None),
     ("checksum line, empty field text", "checksum", b"", data_digest, 1, None),
 ]
+
+# The reason (objdigest_library.REASONS) and system error of each failure.
+reasons = {"a path that cannot be opened": (4, errno.ENOENT), "not an ordinary file": (6, 0),
+           "cannot read": (5, errno.EIO)}
 
 
 # The sizes that a caller cuts the data of a "pieces" case into, over and over: an
@@ -166,7 +174,7 @@ def ctypes_answers():
             answers.append(hasher.finish(case_fields))
         else:
             checksum = lib.checksum_line(case_fields, as_bytes(argument))
-            answers.append((1, b"", "") if checksum is None else (0, checksum, ""))
+            answers.append((1, b"", "", 0, 0) if checksum is None else (0, checksum, "", 0, 0))
     return answers
 
 
@@ -187,9 +195,10 @@ def command_answers(command):
     _, text, number, header = lines[0].split()
     answers = [("version", text, int(number), int(header))]
     for line in lines[1:]:
-        status, result, message = line.split()
+        status, result, message, reason, system_error = line.split()
         unhex = (lambda h: b"" if h == "-" else bytes.fromhex(h))
-        answers.append((int(status), unhex(result), unhex(message).decode("utf-8")))
+        answers.append((int(status), unhex(result), unhex(message).decode("utf-8"),
+                        int(reason), int(system_error)))
     return answers
 
 
@@ -205,11 +214,15 @@ def check(caller, answers):
         fail("%s: version %s %s %s, not %s %d" % (caller, text, number, header, version,
                                                   version_number))
     for (name, kind, case_fields, argument, status, data), answer in zip(cases, answers[1:]):
-        got_status, got_result, got_message = answer
+        got_status, got_result, got_message = answer[:3]
         want = expected_answer(kind, case_fields, argument, status, data)
         want_message = data if status == 2 else ""
         if (got_status, got_result, got_message) != (status, want, want_message):
             fail("%s, %s: %r, not %r" % (caller, name, answer, (status, want, want_message)))
+        told = tuple(answer[3:]) or (answer.reason, answer.system_error)
+        if told != reasons.get(name, (0, 0)):
+            fail("%s, %s: reason and system error %r, not %r" % (caller, name, told,
+                                                                 reasons.get(name, (0, 0))))
         if name in program_answers:
             exit_status, written, report = program_answers[name]
             from_program = (exit_status, written,

@@ -13,6 +13,7 @@ nodes='
 OBJDIGEST_1 objdigest_checksum_line objdigest_digest_bytes objdigest_digest_file
 OBJDIGEST_1 objdigest_version_number objdigest_version_text
 OBJDIGEST_1.3 objdigest_hasher_finish objdigest_hasher_init objdigest_hasher_update
+OBJDIGEST_1.3 objdigest_digest_bytes_ex objdigest_digest_file_ex objdigest_hasher_finish_ex
 '
 # The declarations outside the Windows-only block, one name each, and the table's.
 declared=$(sed '/^#ifdef _WIN32/,/^#endif/d' "$header" | grep '^OBJDIGEST_API' |

@@ -53,6 +53,10 @@ struct Functions {
   objdigest_hasher_init_fn hasher_init;
   objdigest_hasher_update_fn hasher_update;
   objdigest_hasher_finish_fn hasher_finish;
+  objdigest_digest_file_ex_fn digest_file_ex;
+  objdigest_digest_file_w_ex_fn digest_file_w_ex;
+  objdigest_digest_bytes_ex_fn digest_bytes_ex;
+  objdigest_hasher_finish_ex_fn hasher_finish_ex;
 };
 
 /* Loaded: GetProcAddress's answer as the function type it is; void (*)(void) is the
@@ -536,6 +540,106 @@ static void CheckHasher(const struct Functions *f) {
   Expect(strcmp(message, "invalid argument") == 0 && length == 16, what, message);
 }
 
+/* CheckReasons: each outcome that a call here can meet, through the _ex calls: its
+   status, reason and system error (Windows' own code, also where the report words it
+   as an errno text); today's call gives the same report. And an outcome too small
+   for the first release's members, refused and left as it was. */
+static void CheckReasons(const struct Functions *f) {
+  struct ReasonCase {
+    const char *name;
+    const char *path;
+    int invalid, status, reason;
+    long system_error;
+  };
+  static const struct ReasonCase cases[] = {
+      {"written", "reasons.bin", 0, OBJDIGEST_WRITTEN, OBJDIGEST_REASON_NONE, 0},
+      {"quiet", "reasons-missing.bin", 0, OBJDIGEST_QUIET, OBJDIGEST_REASON_NONE, 0},
+      {"invalid argument", "reasons.bin", 1, OBJDIGEST_FAILED, OBJDIGEST_REASON_INVALID_ARGUMENT, 0},
+      {"a path that is not UTF-8", "reasons-\xFF.bin", 0, OBJDIGEST_FAILED,
+       OBJDIGEST_REASON_PATH_NOT_UTF8, 0},
+      /* ERROR_INVALID_NAME, which the report words as EINVAL's text. */
+      {"cannot open", "reaso*.bin", 0, OBJDIGEST_FAILED, OBJDIGEST_REASON_CANNOT_OPEN, 123},
+      /* ERROR_SHARING_VIOLATION: the file is held open without sharing. */
+      {"cannot open a file held open", "reasons-held.bin", 0, OBJDIGEST_FAILED,
+       OBJDIGEST_REASON_CANNOT_OPEN, 32},
+  };
+  char what[160], result[OBJDIGEST_RESULT_SIZE], message[256], plain[256];
+  size_t i, length = 0;
+  HANDLE held;
+  FILE *file = fopen("reasons.bin", "wb");
+  if (file) {
+    fputs("data", file);
+    fclose(file);
+  }
+  file = fopen("reasons-held.bin", "wb");
+  if (file) fclose(file);
+  held = CreateFileW(L"reasons-held.bin", GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+  Expect(held != INVALID_HANDLE_VALUE, "a file held open without sharing", NULL);
+  for (i = 0; i < sizeof cases / sizeof *cases; ++i) {
+    const struct ReasonCase *c = &cases[i];
+    char *given = c->invalid ? NULL : result;
+    objdigest_outcome outcome;
+    int status;
+    memset(&outcome, 'Z', sizeof outcome);
+    outcome.size = sizeof outcome;
+    snprintf(what, sizeof what, "reason and system error, %s, %s", c->name, f->how);
+    status = f->digest_file_ex("f", 1, c->path, given, message, sizeof message, &length, &outcome);
+    f->digest_file("f", 1, c->path, given, plain, sizeof plain, NULL);
+    {
+      char detail[400];
+      snprintf(detail, sizeof detail, "%d %d %d %ld '%s'", status, outcome.status, outcome.reason,
+               outcome.system_error, message);
+      Expect(status == c->status && outcome.status == c->status && outcome.reason == c->reason &&
+                 outcome.system_error == c->system_error && strcmp(message, plain) == 0,
+             what, detail);
+    }
+    if (!c->invalid) {
+      wchar_t *wide = WideOf(CP_UTF8, c->path, strlen(c->path));
+      wchar_t wideMessage[256];
+      memset(&outcome, 'Z', sizeof outcome);
+      outcome.size = sizeof outcome;
+      status = f->digest_file_w_ex("f", 1, wide, result, wideMessage, 256, NULL, &outcome);
+      /* The wide path of a byte that is not UTF-8 is another path, which is missing. */
+      snprintf(what, sizeof what, "reason and system error, %s, wide, %s", c->name, f->how);
+      if (c->reason == OBJDIGEST_REASON_PATH_NOT_UTF8) {
+        Expect(status == OBJDIGEST_QUIET && outcome.reason == OBJDIGEST_REASON_NONE &&
+                   outcome.system_error == 0, what, NULL);
+      } else {
+        Expect(status == c->status && outcome.reason == c->reason &&
+                   outcome.system_error == c->system_error, what, NULL);
+      }
+      free(wide);
+    }
+  }
+  if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+  {
+    objdigest_outcome outcome, before;
+    objdigest_hasher hasher;
+    memset(&outcome, 'Z', sizeof outcome);
+    outcome.size = OBJDIGEST_OUTCOME_MIN_SIZE - 1;
+    before = outcome;
+    snprintf(what, sizeof what, "an outcome too small, %s", f->how);
+    ExpectStatus(f->digest_bytes_ex("f", 1, "data", 4, result, message, sizeof message, NULL,
+                                    &outcome),
+                 OBJDIGEST_FAILED, what);
+    Expect(memcmp(&outcome, &before, sizeof outcome) == 0 &&
+               strcmp(message, "invalid argument") == 0, what, message);
+    outcome.size = sizeof outcome;
+    snprintf(what, sizeof what, "the bytes' outcome, %s", f->how);
+    ExpectStatus(f->digest_bytes_ex("f", 1, "data", 4, result, NULL, 0, NULL, &outcome),
+                 OBJDIGEST_WRITTEN, what);
+    Expect(outcome.status == OBJDIGEST_WRITTEN && outcome.reason == OBJDIGEST_REASON_NONE &&
+               outcome.system_error == 0, what, NULL);
+    f->hasher_init(&hasher);
+    f->hasher_update(&hasher, NULL, 1);
+    snprintf(what, sizeof what, "a refusing hasher's outcome, %s", f->how);
+    ExpectStatus(f->hasher_finish_ex(&hasher, "f", 1, result, NULL, 0, NULL, &outcome),
+                 OBJDIGEST_FAILED, what);
+    Expect(outcome.reason == OBJDIGEST_REASON_INVALID_ARGUMENT && outcome.system_error == 0, what,
+           NULL);
+  }
+}
+
 int main(int argc, char **argv) {
   wchar_t *exe, *dll, *wideFields;
   char *longField;
@@ -602,6 +706,10 @@ int main(int argc, char **argv) {
   ways[0].hasher_init = objdigest_hasher_init;
   ways[0].hasher_update = objdigest_hasher_update;
   ways[0].hasher_finish = objdigest_hasher_finish;
+  ways[0].digest_file_ex = objdigest_digest_file_ex;
+  ways[0].digest_file_w_ex = objdigest_digest_file_w_ex;
+  ways[0].digest_bytes_ex = objdigest_digest_bytes_ex;
+  ways[0].hasher_finish_ex = objdigest_hasher_finish_ex;
 
   module = LoadLibraryW(dll);
   Expect(module != NULL, "LoadLibraryW(objdigest.dll)", NULL);
@@ -624,6 +732,13 @@ int main(int argc, char **argv) {
   ways[1].hasher_init = (objdigest_hasher_init_fn)Loaded(module, "objdigest_hasher_init");
   ways[1].hasher_update = (objdigest_hasher_update_fn)Loaded(module, "objdigest_hasher_update");
   ways[1].hasher_finish = (objdigest_hasher_finish_fn)Loaded(module, "objdigest_hasher_finish");
+  ways[1].digest_file_ex = (objdigest_digest_file_ex_fn)Loaded(module, "objdigest_digest_file_ex");
+  ways[1].digest_file_w_ex =
+      (objdigest_digest_file_w_ex_fn)Loaded(module, "objdigest_digest_file_w_ex");
+  ways[1].digest_bytes_ex =
+      (objdigest_digest_bytes_ex_fn)Loaded(module, "objdigest_digest_bytes_ex");
+  ways[1].hasher_finish_ex =
+      (objdigest_hasher_finish_ex_fn)Loaded(module, "objdigest_hasher_finish_ex");
   /* Only the undecorated names are exported, on 32-bit Windows as well. */
   Expect(GetProcAddress(module, "objdigest_digest_file@28") == NULL &&
              GetProcAddress(module, "_objdigest_digest_file@28") == NULL &&
@@ -650,6 +765,7 @@ int main(int argc, char **argv) {
     CheckSearchMarks(&ways[i]);
     CheckVersion(&ways[i]);
     CheckHasher(&ways[i]);
+    CheckReasons(&ways[i]);
   }
   CheckResource(dll, ways[0].version_text());
   FreeLibrary(module);

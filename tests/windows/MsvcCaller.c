@@ -79,6 +79,27 @@ static void PutResult(const char *call, int status, const char *result, const ch
   Put("\n");
 }
 
+/* PutOutcome: after a PutResult line's end, an _ex call's outcome: " outcome STATUS
+   REASON SYSTEM-ERROR", the last in decimal as an unsigned number. */
+static void PutOutcome(const objdigest_outcome *outcome) {
+  outLength = outLength > 0 ? outLength - 1 : 0; /* the line's end, written again below */
+  Put(" outcome ");
+  PutNumber((unsigned long)outcome->status);
+  Put(" ");
+  PutNumber((unsigned long)outcome->reason);
+  Put(" ");
+  PutNumber((unsigned long)outcome->system_error);
+  Put("\n");
+}
+
+static objdigest_outcome NewOutcome(void) {
+  objdigest_outcome outcome;
+  outcome.size = sizeof outcome;
+  outcome.status = outcome.reason = -1;
+  outcome.system_error = -1;
+  return outcome;
+}
+
 /* A filled guard: what a call must overwrite. */
 static void Fill(char *buffer, size_t size) {
   for (size_t i = 0; i + 1 < size; ++i) buffer[i] = '#';
@@ -108,21 +129,74 @@ static void DigestFile(const char *call, const char *path) {
   PutResult(call, status, result, message, messageLength);
 }
 
+static void DigestFileEx(const char *call, const char *path) {
+  char result[OBJDIGEST_RESULT_SIZE];
+  char message[64];
+  size_t messageLength = 12345;
+  objdigest_outcome outcome = NewOutcome();
+  Fill(result, sizeof result);
+  Fill(message, sizeof message);
+  const int status = objdigest_digest_file_ex(fields, sizeof fields - 1, path, result, message,
+                                              sizeof message, &messageLength, &outcome);
+  PutResult(call, status, result, message, messageLength);
+  PutOutcome(&outcome);
+}
+
+static void DigestBytesEx(const char *call, const char *text, size_t textSize) {
+  char result[OBJDIGEST_RESULT_SIZE];
+  char message[64];
+  size_t messageLength = 12345;
+  objdigest_outcome outcome = NewOutcome();
+  Fill(result, sizeof result);
+  Fill(message, sizeof message);
+  const int status = objdigest_digest_bytes_ex(text, textSize, data, sizeof data, result, message,
+                                               sizeof message, &messageLength, &outcome);
+  PutResult(call, status, result, message, messageLength);
+  PutOutcome(&outcome);
+}
+
+/* Hasher: the data added in two pieces, finished by today's call or by the _ex one. */
+static void Hasher(const char *call, int ex) {
+  char result[OBJDIGEST_RESULT_SIZE];
+  char message[64];
+  size_t messageLength = 12345;
+  objdigest_hasher hasher;
+  objdigest_outcome outcome = NewOutcome();
+  Fill(result, sizeof result);
+  Fill(message, sizeof message);
+  int status = objdigest_hasher_init(&hasher);
+  status |= objdigest_hasher_update(&hasher, data, 100);
+  status |= objdigest_hasher_update(&hasher, data + 100, sizeof data - 100);
+  if (status != OBJDIGEST_WRITTEN) Put("the hasher refused its bytes\n");
+  status = ex ? objdigest_hasher_finish_ex(&hasher, fields, sizeof fields - 1, result, message,
+                                           sizeof message, &messageLength, &outcome)
+              : objdigest_hasher_finish(&hasher, fields, sizeof fields - 1, result, message,
+                                        sizeof message, &messageLength);
+  PutResult(call, status, result, message, messageLength);
+  if (ex) PutOutcome(&outcome);
+}
+
 /* DigestFileW: the wide function; its message, ASCII in every case here, is narrowed
    for the line ('?' for any other unit). */
-static void DigestFileW(const char *call, const wchar_t *path, char *result) {
+static void DigestFileW(const char *call, const wchar_t *path, char *result,
+                        objdigest_outcome *outcome) {
   wchar_t message[64];
   char narrow[64];
   size_t messageLength = 12345;
   for (size_t i = 0; i + 1 < sizeof message / sizeof message[0]; ++i) message[i] = L'#';
   message[63] = L'\0';
-  const int status = objdigest_digest_file_w(fields, sizeof fields - 1, path, result, message,
-                                             sizeof message / sizeof message[0], &messageLength);
+  const int status =
+      outcome ? objdigest_digest_file_w_ex(fields, sizeof fields - 1, path, result, message,
+                                           sizeof message / sizeof message[0], &messageLength,
+                                           outcome)
+              : objdigest_digest_file_w(fields, sizeof fields - 1, path, result, message,
+                                        sizeof message / sizeof message[0], &messageLength);
   for (size_t i = 0; i < sizeof narrow; ++i) {
     narrow[i] = message[i] < 0x80 ? (char)message[i] : '?';
     if (message[i] == L'\0') break;
   }
   PutResult(call, status, result ? result : "", narrow, messageLength);
+  if (outcome) PutOutcome(outcome);
 }
 
 void Start(void) {
@@ -149,8 +223,22 @@ void Start(void) {
   DigestFile("digest_file_missing", "msvc-missing.bin");
   char result[OBJDIGEST_RESULT_SIZE];
   Fill(result, sizeof result);
-  DigestFileW("digest_file_w", L"msvc-data.bin", result);
-  DigestFileW("digest_file_w_no_result", L"msvc-data.bin", 0);
+  DigestFileW("digest_file_w", L"msvc-data.bin", result, 0);
+  DigestFileW("digest_file_w_no_result", L"msvc-data.bin", 0, 0);
+  DigestFileEx("digest_file_ex", "msvc-data.bin");
+  DigestFileEx("digest_file_ex_cannot_open", "msvc-dat*.bin");
+  DigestBytesEx("digest_bytes_ex", fields, sizeof fields - 1);
+  DigestBytesEx("digest_bytes_ex_quiet", quietFields, sizeof quietFields - 1);
+  {
+    char wideResult[OBJDIGEST_RESULT_SIZE];
+    objdigest_outcome outcome = NewOutcome();
+    Fill(wideResult, sizeof wideResult);
+    DigestFileW("digest_file_w_ex", L"msvc-data.bin", wideResult, &outcome);
+    outcome = NewOutcome();
+    DigestFileW("digest_file_w_ex_no_result", L"msvc-data.bin", 0, &outcome);
+  }
+  Hasher("hasher_finish", 0);
+  Hasher("hasher_finish_ex", 1);
 
   /* The checksum line for the README's field text and the data's digest line, which
      the wide call above gave. */

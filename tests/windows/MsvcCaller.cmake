@@ -102,6 +102,15 @@ set(expected
   "digest_file_missing 1 [] [] 0"
   "digest_file_w 0 [${data_lines}] [] 0"
   "digest_file_w_no_result 2 [] [invalid argument] 16"
+  "digest_file_ex 0 [${data_lines}] [] 0 outcome 0 0 0"
+  # ERROR_INVALID_NAME (123), the system's own code, which the report words as EINVAL.
+  "digest_file_ex_cannot_open 2 [] [cannot open 'msvc-dat*.bin': Invalid argument] 45 outcome 2 4 123"
+  "digest_bytes_ex 0 [${data_lines}] [] 0 outcome 0 0 0"
+  "digest_bytes_ex_quiet 1 [] [] 0 outcome 1 0 0"
+  "digest_file_w_ex 0 [${data_lines}] [] 0 outcome 0 0 0"
+  "digest_file_w_ex_no_result 2 [] [invalid argument] 16 outcome 2 1 0"
+  "hasher_finish 0 [${data_lines}] [] 0"
+  "hasher_finish_ex 0 [${data_lines}] [] 0 outcome 0 0 0"
   "checksum_line 0 [${checksum}] [] 0"
   "msvc caller: done")
 string(REPLACE ";" "\\;" output "${output}")

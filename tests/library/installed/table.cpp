@@ -45,7 +45,7 @@ int main() {
     if (kind == "checksum") {
       const std::string checksum = objdigest::ChecksumLine(fields, argument);
       std::cout << (checksum.empty() ? OBJDIGEST_QUIET : OBJDIGEST_WRITTEN) << ' ' << Hex(checksum)
-                << " -\n";
+                << " - 0 0\n";
       continue;
     }
     if (kind == "pieces") {
@@ -60,7 +60,8 @@ int main() {
       const objdigest::Digests digests = hasher.Finish(fields);
       std::cout << static_cast<int>(digests.status) << ' '
                 << Hex(digests ? digests.ResultText() : std::string()) << ' '
-                << Hex(digests.message) << '\n';
+                << Hex(digests.message) << ' ' << digests.reason << ' ' << digests.systemError
+                << '\n';
       continue;
     }
     const objdigest::Digests digests = kind == "file"
@@ -68,7 +69,7 @@ int main() {
                                            : objdigest::DigestBytes(fields, argument);
     std::cout << static_cast<int>(digests.status) << ' '
               << Hex(digests ? digests.ResultText() : std::string()) << ' ' << Hex(digests.message)
-              << '\n';
+              << ' ' << digests.reason << ' ' << digests.systemError << '\n';
   }
   return 0;
 }
