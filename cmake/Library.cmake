@@ -29,6 +29,13 @@ set(OBJDIGEST_PUBLIC_HEADERS
 # visible outside the library but what the interface exports.
 set_target_properties(objdigest_core PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+# GCC binds inline variables that stay in the objects (the digest's constant tables,
+# under the sanitizers) as STB_GNU_UNIQUE, which objcopy cannot make local in the
+# archive below: weak, as other compilers bind them, they become local with the rest.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(OBJDIGEST_NO_GNU_UNIQUE -fno-gnu-unique)
+endif()
+target_compile_options(objdigest_core PRIVATE ${OBJDIGEST_NO_GNU_UNIQUE})
 
 # objdigest_add_library(TARGET TYPE [EXCLUDE_FROM_ALL]): the interface's unit built as
 # a TYPE library.
@@ -44,7 +51,7 @@ function(objdigest_add_library target type)
   target_compile_features(${target} PRIVATE cxx_std_20 INTERFACE cxx_std_17)
   target_compile_definitions(${target} PRIVATE OBJDIGEST_BUILDING
                              OBJDIGEST_VERSION_TEXT="${OBJDIGEST_FULL_VERSION}")
-  target_compile_options(${target} PRIVATE ${OBJDIGEST_WARNINGS})
+  target_compile_options(${target} PRIVATE ${OBJDIGEST_WARNINGS} ${OBJDIGEST_NO_GNU_UNIQUE})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME objdigest POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
