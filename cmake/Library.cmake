@@ -98,6 +98,14 @@ if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
     VERBATIM)
 endif()
 
+# The archive's objects with their internals left global, for the tests that reach
+# past the interface (the incremental digest started with a chosen build); never
+# installed.
+objdigest_add_library(objdigest_library_internals STATIC EXCLUDE_FROM_ALL)
+target_sources(objdigest_library_internals PRIVATE $<TARGET_OBJECTS:objdigest_core>)
+target_compile_definitions(objdigest_library_internals PUBLIC OBJDIGEST_STATIC)
+set_target_properties(objdigest_library_internals PROPERTIES OUTPUT_NAME objdigest-internals)
+
 if(PROJECT_IS_TOP_LEVEL)
   add_library(objdigest::objdigest ALIAS objdigest_shared)
 else()

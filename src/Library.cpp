@@ -376,7 +376,7 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher*
   std::string text;
   const int status = Reported(
       [&]() -> std::optional<std::string> {
-        const std::string fieldText = FieldText(fields, fields_size);
+        const std::string_view fieldText = FieldText(fields, fields_size);
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         // Finished in the copy: the caller's state stays as it was.
         const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);

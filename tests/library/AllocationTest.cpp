@@ -101,7 +101,7 @@ std::string OracleChecksum(std::string_view fields, std::string_view dataDigest)
   return testsupport::OracleBase64(objdigest::ByteString(digest.data(), digest.data() + length));
 }
 
-class LibraryMemory : public ::testing::Test {
+class LibraryAllocations : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = testsupport::FreshDirectory(); }
   void TearDown() override { fs::remove_all(dir_); }
@@ -112,7 +112,7 @@ class LibraryMemory : public ::testing::Test {
 // A field text is hashed where it stands: the memory that a call holds beyond the
 // caller's own text stays at a file's chunk and a few small strings, for a field of
 // 1 MiB as of 256 MiB, in each of the calls that take one.
-TEST_F(LibraryMemory, AFieldTextOfAnySizeIsNeverCopied) {
+TEST_F(LibraryAllocations, AFieldTextOfAnySizeIsNeverCopied) {
   constexpr long long kBound = 256 << 10;
   const std::string data = "data";
   testsupport::WriteFileBytes(Path("data.bin"), data);
@@ -164,7 +164,7 @@ TEST_F(LibraryMemory, AFieldTextOfAnySizeIsNeverCopied) {
 // through a literal path among them: status 2 and a report of memory every time,
 // never the quiet 1 of a file that is not there, until the call needs no more and
 // succeeds.
-TEST_F(LibraryMemory, EachFailingAllocationIsAFailureNeverAQuietReturn) {
+TEST_F(LibraryAllocations, EachFailingAllocationIsAFailureNeverAQuietReturn) {
   // The search matches a pattern against the names in the directory; the file then
   // opened is the path as given, which names a file here too.
   testsupport::WriteFileBytes(Path("data.bin"), "data");
