@@ -21,6 +21,7 @@
 #include "Module2.h"
 #include "Module3.h"
 #include "Module4.h"
+#include "Sha1Dispatch.h"
 #include "Platform.h"
 #include "Text.h"
 

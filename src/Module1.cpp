@@ -8,6 +8,7 @@
 #include "Module3.h"
 #include "Module4.h"
 #include "Platform.h"
+#include "Sha1Dispatch.h"
 
 namespace objdigest {
 

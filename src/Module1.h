@@ -2,6 +2,10 @@
 #ifndef OBJDIGEST_MODULE1_H_
 #define OBJDIGEST_MODULE1_H_
 
+// The program's run (Main) on its three arguments, and the pieces of it that the
+// library calls too: the argument check, the data digest line, the checksum line and
+// the result text.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
