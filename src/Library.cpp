@@ -21,8 +21,8 @@
 #include "Module2.h"
 #include "Module3.h"
 #include "Module4.h"
-#include "Sha1Dispatch.h"
 #include "Platform.h"
+#include "Sha1Dispatch.h"
 #include "Text.h"
 
 namespace objdigest {
@@ -32,6 +32,7 @@ namespace {
 constexpr std::size_t kLineChars = OBJDIGEST_LINE_SIZE - 1;
 constexpr std::size_t kResultBytes = OBJDIGEST_RESULT_SIZE - 1;
 static_assert(kResultBytes == 2 * (kLineChars + 2), "two lines, each ended by CR LF");
+static_assert(kLineChars == kDigestLineChars, "a line is a digest in base64");
 
 // The report for a call that broke the interface's rules on its arguments.
 constexpr std::string_view kInvalidArgument = "invalid argument";
@@ -128,7 +129,7 @@ std::optional<std::string> ResultOf(std::string_view fields, const std::string& 
     return std::nullopt;
   }
   const std::string dataDigest = DataFileDigest(path);
-  return PrintedItem(ResultText(dataDigest, ChecksumDigest(fields, dataDigest)));
+  return ResultItem(fields, dataDigest);
 }
 
 // PutResult: the result's bytes and a NUL, or an empty text when there is none.
@@ -205,7 +206,7 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_digest_bytes(const char* fields, size
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         const std::string dataDigest =
             DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+        return ResultItem(fieldText, dataDigest);
       },
       text, report);
   PutResult(status, text, result);
@@ -381,7 +382,7 @@ OBJDIGEST_API int OBJDIGEST_CALL objdigest_hasher_finish(const objdigest_hasher*
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         // Finished in the copy: the caller's state stays as it was.
         const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+        return ResultItem(fieldText, dataDigest);
       },
       text, report);
   PutResult(status, text, result);

@@ -80,4 +80,8 @@ std::string ResultText(const std::string& dataDigest, const std::string& checksu
   return text;
 }
 
+std::string ResultItem(std::string_view fields, const std::string& dataDigest) {
+  return PrintedItem(ResultText(dataDigest, ChecksumDigest(fields, dataDigest)));
+}
+
 }  // namespace objdigest

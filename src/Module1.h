@@ -52,6 +52,11 @@ std::string ChecksumDigest(std::string_view fields, std::string_view dataDigest)
 // CR LF, the checksum.
 std::string ResultText(const std::string& dataDigest, const std::string& checksum);
 
+// ResultItem: the result's 60 bytes as Main's result file holds them: the ResultText
+// of dataDigest and of the checksum line of fields with it, printed as WriteOutputFile
+// prints it.
+std::string ResultItem(std::string_view fields, const std::string& dataDigest);
+
 }  // namespace objdigest
 
 #endif  // OBJDIGEST_MODULE1_H_

@@ -21,7 +21,15 @@
 
 namespace objdigest {
 
+// A SHA-1 digest is 20 bytes; the program writes it as 40 hexadecimal digits, and
+// each line of the result as 28 characters of base64: four for every three bytes or
+// part of three, the last group padded with '='.
+inline constexpr std::size_t kSha1DigestBytes = 20;
 inline constexpr std::size_t kSha1HexChars = 40;
+inline constexpr std::size_t kDigestLineChars = 28;
+static_assert(kSha1HexChars == 2 * kSha1DigestBytes, "two hexadecimal digits a byte");
+static_assert(kDigestLineChars == 4 * ((kSha1DigestBytes + 2) / 3),
+              "four base64 characters for every three bytes or part of three");
 
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
 OBJDIGEST_INLINE Word32 WordAnd(const Word32& x, const Word32& y) {
