@@ -49,11 +49,9 @@ OBJDIGEST_INLINE void AddToChain(Sha1ChainingValues& h, const Word32& a, const W
 // CompressBlocksPortable: the SHA-1 compression over `count` consecutive 64-byte
 // blocks, with the word operations as written and in the order written: the schedule
 // W first, reused for every block, then the 80 rounds. It is the build of every
-// processor without a faster one, and the reference of the others. WordRotateLeft
-// takes its own powers, so that the dispatch's are left unread.
+// processor without a faster one, and the reference of the others.
 OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::size_t count,
-                                              Sha1ChainingValues& h, const Sha1RoundConstants& k,
-                                              const Sha1RotationPowers&) {
+                                              Sha1ChainingValues& h, const Sha1RoundConstants& k) {
   std::array<Word32, kSha1ScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* block = blocks + i * kSha1BlockBytes;
@@ -82,7 +80,7 @@ OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::s
 // RotateWordsPortable: WordRotateLeft over the words, each count a constant where it
 // is used, as in the portable compression.
 OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t count, std::int16_t n,
-                                           const Sha1RotationPowers&, Word32* out) {
+                                           Word32* out) {
   for (std::size_t i = 0; i < count; ++i) {
     if (n == kSha1ScheduleRotation) {
       out[i] = WordRotateLeft(words[i], kSha1ScheduleRotation);
@@ -94,17 +92,15 @@ OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t coun
   }
 }
 
-// KernelsFor: the build's kernels: the portable build's here, and the others from
-// the dispatch.
-const Sha1BuildKernels& KernelsFor(Sha1Build build) {
-  static constexpr Sha1BuildKernels kPortable{
-      CompressBlocksPortable, [](double p) { return NumberToWord(p); }, RotateWordsPortable};
-  return build == Sha1Build::kPortable ? kPortable : KernelsOf(build);
-}
-
+// CompressBlocks: the compression with the portable build here, or with a lane build
+// through the dispatch.
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
                     const Sha1RoundConstants& k, Sha1Build build) {
-  KernelsFor(build).compressBlocks(blocks, count, h, k, PowersOfSha1Rotations());
+  if (build == Sha1Build::kPortable) {
+    CompressBlocksPortable(blocks, count, h, k);
+  } else {
+    LaneCompressBlocks(build, blocks, count, h, k);
+  }
 }
 
 }  // namespace
@@ -194,7 +190,7 @@ std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, Fas
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
-  return KernelsFor(build).numberToWord(p);
+  return build == Sha1Build::kPortable ? NumberToWord(p) : LaneNumberToWord(build, p);
 }
 
 void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
@@ -203,7 +199,11 @@ void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, 
   if (n != kSha1ScheduleRotation && n != kSha1RoundRotationA && n != kSha1RoundRotationB) {
     throw std::invalid_argument("a rotation count that the compression does not use");
   }
-  KernelsFor(build).rotateWords(words, count, n, PowersOfSha1Rotations(), out);
+  if (build == Sha1Build::kPortable) {
+    RotateWordsPortable(words, count, n, out);
+  } else {
+    LaneRotateWords(build, words, count, n, out);
+  }
 }
 
 }  // namespace objdigest

@@ -22,8 +22,18 @@ namespace {
   throw std::logic_error("a SHA-1 build that this target does not have");
 }
 
-}  // namespace
+// Sha1BuildKernels: a lane build's compression and the operations that its tests
+// reach, each in that build's own instructions.
+struct Sha1BuildKernels {
+  void (*compressBlocks)(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
+                         const Sha1RoundConstants& k, const Sha1RotationPowers& powers);
+  Word32 (*numberToWord)(double p);
+  void (*rotateWords)(const Word32* words, std::size_t count, std::int16_t n,
+                      const Sha1RotationPowers& powers, Word32* out);
+};
 
+// KernelsOf: a lane build's kernels, or a logic_error for the portable build and for
+// a build that this target does not have.
 const Sha1BuildKernels& KernelsOf(Sha1Build build) {
 #if defined(OBJDIGEST_SHA1_LANES)
   static constexpr Sha1BuildKernels kSse2{CompressBlocksSse2, LanesNumberToWordSse2,
@@ -63,11 +73,30 @@ const Sha1BuildKernels& KernelsOf(Sha1Build build) {
   ThrowBuildNotCompiledHere();
 }
 
+// PowersOfSha1Rotations: the powers of the compression's rotations from the general
+// power operation, as WordRotateLeft takes them. A lane build is given them for every
+// call of its compression, from here, out of its sight, so that a compiler that may
+// not fold pow (clang does not under -fno-unsafe-math-optimizations) calls it here,
+// six times, instead of twice for every rotation of every round.
 Sha1RotationPowers PowersOfSha1Rotations() {
   const auto powers = [](std::int16_t n) {
     return Sha1RotationPower{std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
   };
   return {powers(kSha1ScheduleRotation), powers(kSha1RoundRotationA), powers(kSha1RoundRotationB)};
+}
+
+}  // namespace
+
+void LaneCompressBlocks(Sha1Build build, const std::uint8_t* blocks, std::size_t count,
+                        Sha1ChainingValues& h, const Sha1RoundConstants& k) {
+  KernelsOf(build).compressBlocks(blocks, count, h, k, PowersOfSha1Rotations());
+}
+
+Word32 LaneNumberToWord(Sha1Build build, double p) { return KernelsOf(build).numberToWord(p); }
+
+void LaneRotateWords(Sha1Build build, const Word32* words, std::size_t count, std::int16_t n,
+                     Word32* out) {
+  KernelsOf(build).rotateWords(words, count, n, PowersOfSha1Rotations(), out);
 }
 
 const char* Sha1BuildName(Sha1Build build) {
