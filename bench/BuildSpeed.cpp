@@ -17,6 +17,7 @@
 
 #include "ByteString.h"
 #include "Module4.h"
+#include "Sha1Dispatch.h"
 
 using namespace objdigest;
 

@@ -11,6 +11,7 @@
 
 #include "Module4.h"
 #include "Platform.h"
+#include "Sha1Dispatch.h"
 
 using namespace objdigest;
 

@@ -10,6 +10,7 @@
 #include "../tests/TestSupport.h"
 #include "FuzzSupport.h"
 #include "Module4.h"
+#include "Sha1Dispatch.h"
 
 using namespace objdigest;
 

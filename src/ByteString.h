@@ -2,6 +2,9 @@
 #ifndef OBJDIGEST_BYTESTRING_H_
 #define OBJDIGEST_BYTESTRING_H_
 
+// The byte sequence that every unit passes around: file content, text to hash, raw
+// digests.
+
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -2,6 +2,9 @@
 #ifndef OBJDIGEST_COMMANDLINE_H_
 #define OBJDIGEST_COMMANDLINE_H_
 
+// The Windows command line taken apart: the text after the program's name, and the
+// arguments of a text written as "a" "b" "c".
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,6 +2,8 @@
 #ifndef OBJDIGEST_HEXDIGITS_H_
 #define OBJDIGEST_HEXDIGITS_H_
 
+// The hexadecimal digits that the digest is written and read in.
+
 #include <string_view>
 
 namespace objdigest {

@@ -22,6 +22,7 @@
 #include "Module3.h"
 #include "Module4.h"
 #include "Platform.h"
+#include "Sha1Dispatch.h"
 #include "Text.h"
 
 namespace objdigest {
@@ -31,6 +32,7 @@ namespace {
 constexpr std::size_t kLineChars = OBJDIGEST_LINE_SIZE - 1;
 constexpr std::size_t kResultBytes = OBJDIGEST_RESULT_SIZE - 1;
 static_assert(kResultBytes == 2 * (kLineChars + 2), "two lines, each ended by CR LF");
+static_assert(kLineChars == kDigestLineChars, "a line is a digest in base64");
 
 // The report for a call that broke the interface's rules on its arguments.
 constexpr std::string_view kInvalidArgument = "invalid argument";
@@ -168,7 +170,7 @@ std::optional<std::string> ResultOf(std::string_view fields, const std::string& 
     return std::nullopt;
   }
   const std::string dataDigest = DataFileDigest(path);
-  return PrintedItem(ResultText(dataDigest, ChecksumDigest(fields, dataDigest)));
+  return ResultItem(fields, dataDigest);
 }
 
 // PutResult: the result's bytes and a NUL, or an empty text when there is none.
@@ -244,7 +246,7 @@ int DigestBytesCall(const char* fields, size_t fields_size, const void* data, si
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         const std::string dataDigest =
             DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+        return ResultItem(fieldText, dataDigest);
       },
       text, report, told);
   PutResult(status, text, result);
@@ -438,7 +440,7 @@ int FinishHasher(const objdigest_hasher* hasher, const char* fields, size_t fiel
         if (!IsUsableArgument(fieldText)) return std::nullopt;
         // Finished in the copy: the caller's state stays as it was.
         const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
-        return PrintedItem(ResultText(dataDigest, ChecksumDigest(fieldText, dataDigest)));
+        return ResultItem(fieldText, dataDigest);
       },
       text, report, told);
   PutResult(status, text, result);

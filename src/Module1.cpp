@@ -8,6 +8,7 @@
 #include "Module3.h"
 #include "Module4.h"
 #include "Platform.h"
+#include "Sha1Dispatch.h"
 
 namespace objdigest {
 
@@ -77,6 +78,10 @@ std::string ResultText(const std::string& dataDigest, const std::string& checksu
   text += kLineEnd;
   text += checksum;
   return text;
+}
+
+std::string ResultItem(std::string_view fields, const std::string& dataDigest) {
+  return PrintedItem(ResultText(dataDigest, ChecksumDigest(fields, dataDigest)));
 }
 
 }  // namespace objdigest

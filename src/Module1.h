@@ -2,6 +2,10 @@
 #ifndef OBJDIGEST_MODULE1_H_
 #define OBJDIGEST_MODULE1_H_
 
+// The program's run (Main) on its three arguments, and the pieces of it that the
+// library calls too: the argument check, the data digest line, the checksum line and
+// the result text.
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +51,11 @@ std::string ChecksumDigest(std::string_view fields, std::string_view dataDigest)
 // ResultText: the two lines as Main hands them to WriteOutputFile: the data digest,
 // CR LF, the checksum.
 std::string ResultText(const std::string& dataDigest, const std::string& checksum);
+
+// ResultItem: the result's 60 bytes as Main's result file holds them: the ResultText
+// of dataDigest and of the checksum line of fields with it, printed as WriteOutputFile
+// prints it.
+std::string ResultItem(std::string_view fields, const std::string& dataDigest);
 
 }  // namespace objdigest
 

@@ -2,6 +2,9 @@
 #ifndef OBJDIGEST_MODULE2_H_
 #define OBJDIGEST_MODULE2_H_
 
+// The file side of the run: hexadecimal text to bytes, whether the data file exists,
+// and the result file written as one printed item.
+
 #include <string>
 
 #include "ByteString.h"

@@ -8,13 +8,7 @@
 #include <stdexcept>
 
 #include "HexDigits.h"
-#if defined(OBJDIGEST_SHA1_ADVSIMD)
-#include "Sha1LanesAdvSimd.h"
-#endif
-#if defined(OBJDIGEST_SHA1_LANES)
-#include "ProcessorFeatures.h"
-#include "Sha1Lanes.h"
-#endif
+#include "Sha1Dispatch.h"
 
 namespace objdigest {
 
@@ -24,8 +18,6 @@ static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdige
 
 namespace {
 
-constexpr std::size_t kBlockBytes = kSha1BlockBytes;
-
 // HexTextValue: hexadecimal text, either case, read as a number.
 double HexTextValue(std::string_view text) {
   double value = 0.0;
@@ -33,23 +25,13 @@ double HexTextValue(std::string_view text) {
   return value;
 }
 constexpr std::size_t kLengthBytes = 8;  // the message length in bits, big-endian
-constexpr std::size_t kScheduleWords = kSha1ScheduleWords;
-constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
 constexpr std::uint8_t kPadMarker = 0x80;
-
-// The portable compression inlines every call, however deep, so that the word
-// operations fold together.
-#if defined(__GNUC__)
-#define OBJDIGEST_FLATTEN __attribute__((flatten))
-#else
-#define OBJDIGEST_FLATTEN
-#endif
 
 // LoadBlockWords: W[0] to W[15] from the block's 64 bytes, four to a word, byte 0 of
 // each word first (FIPS 180-4 reads words big-endian).
 OBJDIGEST_INLINE void LoadBlockWords(const std::uint8_t* block,
-                                     std::array<Word32, kScheduleWords>& w) {
-  for (std::size_t t = 0; t < kWordsPerBlock; ++t) {
+                                     std::array<Word32, kSha1ScheduleWords>& w) {
+  for (std::size_t t = 0; t < kSha1BlockWords; ++t) {
     w[t] = {block[4 * t], block[4 * t + 1], block[4 * t + 2], block[4 * t + 3]};
   }
 }
@@ -70,16 +52,16 @@ OBJDIGEST_INLINE void AddToChain(Sha1ChainingValues& h, const Word32& a, const W
 // processor without a faster one, and the reference of the others.
 OBJDIGEST_FLATTEN void CompressBlocksPortable(const std::uint8_t* blocks, std::size_t count,
                                               Sha1ChainingValues& h, const Sha1RoundConstants& k) {
-  std::array<Word32, kScheduleWords> w;
+  std::array<Word32, kSha1ScheduleWords> w;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* block = blocks + i * kBlockBytes;
+    const std::uint8_t* block = blocks + i * kSha1BlockBytes;
     LoadBlockWords(block, w);
-    for (std::size_t t = kWordsPerBlock; t < kScheduleWords; ++t) {
+    for (std::size_t t = kSha1BlockWords; t < kSha1ScheduleWords; ++t) {
       w[t] = WordRotateLeft(WordXor(WordXor(WordXor(w[t - 3], w[t - 8]), w[t - 14]), w[t - 16]),
                             kSha1ScheduleRotation);
     }
     Word32 a = h[0], b = h[1], c = h[2], d = h[3], e = h[4];
-    for (std::int16_t t = 0; t < static_cast<std::int16_t>(kScheduleWords); ++t) {
+    for (std::int16_t t = 0; t < static_cast<std::int16_t>(kSha1ScheduleWords); ++t) {
       const Word32 temp = WordAdd(WordAdd(WordAdd(WordAdd(WordRotateLeft(a, kSha1RoundRotationA),
                                                           RoundFunction(t, b, c, d)),
                                                   e),
@@ -110,67 +92,15 @@ OBJDIGEST_FLATTEN void RotateWordsPortable(const Word32* words, std::size_t coun
   }
 }
 
-// ThrowBuildNotCompiledHere: for a build that this target does not have, which
-// Sha1Begin and the hooks refuse before any of it is reached.
-[[noreturn]] void ThrowBuildNotCompiledHere() {
-  throw std::logic_error("a SHA-1 build that this target does not have");
-}
-
-// Sha1BuildKernels: a build's compression and the operations that its tests reach,
-// each in that build's own instructions.
-struct Sha1BuildKernels {
-  void (*compressBlocks)(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
-                         const Sha1RoundConstants& k);
-  Word32 (*numberToWord)(double p);
-  void (*rotateWords)(const Word32* words, std::size_t count, std::int16_t n, Word32* out);
-};
-
-// KernelsOf: the build's kernels, or a logic_error for a build that this target does
-// not have.
-const Sha1BuildKernels& KernelsOf(Sha1Build build) {
-  static constexpr Sha1BuildKernels kPortable{
-      CompressBlocksPortable, [](double p) { return NumberToWord(p); }, RotateWordsPortable};
-#if defined(OBJDIGEST_SHA1_LANES)
-  static constexpr Sha1BuildKernels kSse2{CompressBlocksSse2, LanesNumberToWordSse2,
-                                          LanesWordRotateLeftSse2};
-  static constexpr Sha1BuildKernels kSse41{CompressBlocksSse41, LanesNumberToWordSse41,
-                                           LanesWordRotateLeftSse41};
-  static constexpr Sha1BuildKernels kAvx2{CompressBlocksAvx2, LanesNumberToWordAvx2,
-                                          LanesWordRotateLeftAvx2};
-#endif
-#if defined(OBJDIGEST_SHA1_ADVSIMD)
-  static constexpr Sha1BuildKernels kAdvSimd{CompressBlocksAdvSimd, LanesNumberToWordAdvSimd,
-                                             LanesWordRotateLeftAdvSimd};
-#endif
-  switch (build) {
-    case Sha1Build::kPortable:
-      return kPortable;
-#if defined(OBJDIGEST_SHA1_LANES)
-    case Sha1Build::kSse2:
-      return kSse2;
-    case Sha1Build::kSse41:
-      return kSse41;
-    case Sha1Build::kAvx2:
-      return kAvx2;
-#else
-    case Sha1Build::kSse2:
-    case Sha1Build::kSse41:
-    case Sha1Build::kAvx2:
-      break;
-#endif
-    case Sha1Build::kAdvSimd:
-#if defined(OBJDIGEST_SHA1_ADVSIMD)
-      return kAdvSimd;
-#else
-      break;
-#endif
-  }
-  ThrowBuildNotCompiledHere();
-}
-
+// CompressBlocks: the compression with the portable build here, or with a lane build
+// through the dispatch.
 void CompressBlocks(const std::uint8_t* blocks, std::size_t count, Sha1ChainingValues& h,
                     const Sha1RoundConstants& k, Sha1Build build) {
-  KernelsOf(build).compressBlocks(blocks, count, h, k);
+  if (build == Sha1Build::kPortable) {
+    CompressBlocksPortable(blocks, count, h, k);
+  } else {
+    LaneCompressBlocks(build, blocks, count, h, k);
+  }
 }
 
 }  // namespace
@@ -197,20 +127,20 @@ void Sha1Add(Sha1Digest& digest, const std::uint8_t* bytes, std::size_t count) {
   if (count == 0) return;  // bytes may then be null
   digest.length += count;
   if (digest.pendingBytes > 0) {
-    const std::size_t taken = std::min(count, kBlockBytes - digest.pendingBytes);
+    const std::size_t taken = std::min(count, kSha1BlockBytes - digest.pendingBytes);
     std::memcpy(digest.pending.data() + digest.pendingBytes, bytes, taken);
     digest.pendingBytes += taken;
     bytes += taken;
     count -= taken;
-    if (digest.pendingBytes < kBlockBytes) return;
+    if (digest.pendingBytes < kSha1BlockBytes) return;
     CompressBlocks(digest.pending.data(), 1, digest.h, digest.k, digest.build);
     digest.pendingBytes = 0;
   }
   // Whole blocks are digested where they lie; only the tail is kept.
-  const std::size_t whole = count / kBlockBytes;
+  const std::size_t whole = count / kSha1BlockBytes;
   CompressBlocks(bytes, whole, digest.h, digest.k, digest.build);
-  const std::size_t rest = count % kBlockBytes;
-  if (rest > 0) std::memcpy(digest.pending.data(), bytes + whole * kBlockBytes, rest);
+  const std::size_t rest = count % kSha1BlockBytes;
+  if (rest > 0) std::memcpy(digest.pending.data(), bytes + whole * kSha1BlockBytes, rest);
   digest.pendingBytes = rest;
 }
 
@@ -219,9 +149,9 @@ std::string Sha1Finish(Sha1Digest& digest) {
   // zeros, and the length in bits as eight big-endian bytes, so that the padded
   // length is a multiple of 64.
   const std::size_t rest = digest.pendingBytes;
-  std::array<std::uint8_t, 2 * kBlockBytes> tail{};
-  const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kBlockBytes ? 1 : 2;
-  const std::size_t tailBytes = tailBlocks * kBlockBytes;
+  std::array<std::uint8_t, 2 * kSha1BlockBytes> tail{};
+  const std::size_t tailBlocks = rest + 1 + kLengthBytes <= kSha1BlockBytes ? 1 : 2;
+  const std::size_t tailBytes = tailBlocks * kSha1BlockBytes;
   std::memcpy(tail.data(), digest.pending.data(), rest);
   tail[rest] = kPadMarker;
   // Modulo 2^64, as FIPS 180-4 counts the length.
@@ -244,13 +174,6 @@ std::string Sha1HexWith(const ByteString& message, Sha1Build build) {
   return Sha1Finish(digest);
 }
 
-Sha1RotationPowers PowersOfSha1Rotations() {
-  const auto powers = [](std::int16_t n) {
-    return Sha1RotationPower{std::pow(2.0, n), 1.0 / std::pow(2.0, kWordBits - n)};
-  };
-  return {powers(kSha1ScheduleRotation), powers(kSha1RoundRotationA), powers(kSha1RoundRotationB)};
-}
-
 Word32 HexToWord(std::string_view text) { return NumberToWord(HexTextValue(text)); }
 
 std::string WordToHex(const Word32& x) {
@@ -263,50 +186,11 @@ std::string WordToHex(const Word32& x) {
   return hex;
 }
 
-const char* Sha1BuildName(Sha1Build build) {
-  switch (build) {
-    case Sha1Build::kPortable:
-      return "portable";
-    case Sha1Build::kSse2:
-      return "sse2";
-    case Sha1Build::kSse41:
-      return "sse4.1";
-    case Sha1Build::kAvx2:
-      return "avx2";
-    case Sha1Build::kAdvSimd:
-      return "advsimd";
-  }
-  return "unknown";
-}
-
-// The x86 builds run as glibc's table or the compiler's runtime says (CMakeLists.txt
-// links one reader); the AdvSIMD build runs on every AArch64 processor, since every
-// ARMv8-A processor has AdvSIMD; elsewhere only the portable build exists.
-bool Sha1BuildRuns(Sha1Build build) {
-#if defined(OBJDIGEST_GLIBC_CPU_FEATURES)
-  return Sha1BuildRunsByGlibcTable(build);
-#elif defined(OBJDIGEST_SHA1_LANES)
-  return Sha1BuildRunsByCompilerRuntime(build);
-#elif defined(OBJDIGEST_SHA1_ADVSIMD)
-  return build == Sha1Build::kPortable || build == Sha1Build::kAdvSimd;
-#else
-  return build == Sha1Build::kPortable;
-#endif
-}
-
-Sha1Build FastestSha1Build() {
-  for (const Sha1Build build :
-       {Sha1Build::kAdvSimd, Sha1Build::kAvx2, Sha1Build::kSse41, Sha1Build::kSse2}) {
-    if (Sha1BuildRuns(build)) return build;
-  }
-  return Sha1Build::kPortable;
-}
-
 std::string Sha1Hex(const ByteString& message) { return Sha1HexWith(message, FastestSha1Build()); }
 
 Word32 NumberToWordWith(double p, Sha1Build build) {
   if (!Sha1BuildRuns(build)) throw std::invalid_argument("this processor lacks that SHA-1 build");
-  return KernelsOf(build).numberToWord(p);
+  return build == Sha1Build::kPortable ? NumberToWord(p) : LaneNumberToWord(build, p);
 }
 
 void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
@@ -315,7 +199,11 @@ void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, 
   if (n != kSha1ScheduleRotation && n != kSha1RoundRotationA && n != kSha1RoundRotationB) {
     throw std::invalid_argument("a rotation count that the compression does not use");
   }
-  KernelsOf(build).rotateWords(words, count, n, out);
+  if (build == Sha1Build::kPortable) {
+    RotateWordsPortable(words, count, n, out);
+  } else {
+    LaneRotateWords(build, words, count, n, out);
+  }
 }
 
 }  // namespace objdigest

@@ -14,13 +14,22 @@
 #include <string>
 #include <string_view>
 
+#include "Attributes.h"
 #include "ByteString.h"
 #include "ExactDoubles.h"
 #include "Sha1Compression.h"
 
 namespace objdigest {
 
+// A SHA-1 digest is 20 bytes; the program writes it as 40 hexadecimal digits, and
+// each line of the result as 28 characters of base64: four for every three bytes or
+// part of three, the last group padded with '='.
+inline constexpr std::size_t kSha1DigestBytes = 20;
 inline constexpr std::size_t kSha1HexChars = 40;
+inline constexpr std::size_t kDigestLineChars = 28;
+static_assert(kSha1HexChars == 2 * kSha1DigestBytes, "two hexadecimal digits a byte");
+static_assert(kDigestLineChars == 4 * ((kSha1DigestBytes + 2) / 3),
+              "four base64 characters for every three bytes or part of three");
 
 // WordAnd, WordOr, WordXor, WordNot: bitwise, byte by byte.
 OBJDIGEST_INLINE Word32 WordAnd(const Word32& x, const Word32& y) {
@@ -135,6 +144,26 @@ std::string Sha1Finish(Sha1Digest& digest);
 // Sha1Hex: the SHA-1 digest of message as 40 uppercase hexadecimal digits, computed
 // with the fastest build of the compression that this processor runs.
 std::string Sha1Hex(const ByteString& message);
+
+// The hooks through which the tests and benchmarks reach each build (Sha1Dispatch.h
+// names the builds and says which run here).
+
+// Sha1HexWith: the digest computed with build, which must run here (else
+// std::invalid_argument), so that tests can hold every build against the others.
+std::string Sha1HexWith(const ByteString& message, Sha1Build build);
+
+// NumberToWordWith: NumberToWord as build computes it (the lane form in the lane
+// builds), which must run here (else std::invalid_argument). Every form equals
+// NumberToWord for every double, rounding where its NumberMod rounds, and fails for
+// NaN and infinity.
+Word32 NumberToWordWith(double p, Sha1Build build);
+
+// WordRotateLeftWith: WordRotateLeft(words[i], n) as build computes it in its
+// compression, into out[i], for i from 0 to count - 1. build must run here, and n is
+// one of the compression's counts, 1, 5 or 30 (else std::invalid_argument for
+// either).
+void WordRotateLeftWith(const Word32* words, std::size_t count, std::int16_t n, Sha1Build build,
+                        Word32* out);
 
 }  // namespace objdigest
 

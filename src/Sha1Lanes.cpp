@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The x86 builds of the SHA-1 compression: SSE2, SSE4.1 and AVX2 with FMA, for 64-bit
 // and 32-bit x86 alike. Module4.cpp holds the portable compression that these are
-// tested against, and the dispatch that calls each only where the processor runs it.
+// tested against, and Sha1Dispatch.cpp calls each only where the processor runs it.
 #include "Sha1Lanes.h"
 
 #if !(defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__)))
-#error "Sha1Lanes.cpp is x86 code for GCC and Clang; CMakeLists.txt adds it only there"
+#error "Sha1Lanes.cpp is x86 code for GCC and Clang; cmake/Sha1Builds.cmake adds it only there"
 #endif
 // The SSE2 build is compiled for the whole program's instruction set, which holds
 // SSE2 on every x86-64 and, by the doubles' needs, on 32-bit x86 (-msse2 -mfpmath=sse).
@@ -20,6 +20,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Attributes.h"
+
 namespace objdigest {
 
 // A digest with the x86 builds' compression is carried between calls in a
@@ -28,17 +30,8 @@ static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdige
 
 namespace {
 
-constexpr std::size_t kBlockBytes = kSha1BlockBytes;
-constexpr std::size_t kScheduleWords = kSha1ScheduleWords;
-constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
-constexpr std::size_t kChainWords = std::tuple_size_v<Sha1ChainingValues>;
-constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
-
 #define OBJDIGEST_SSE41 __attribute__((target("sse4.1")))
 #define OBJDIGEST_AVX2 __attribute__((target("avx2,fma")))
-// Each build's compression inlines every call, however deep, so that the lane
-// operations are compiled into it for its instruction set.
-#define OBJDIGEST_FLATTEN __attribute__((flatten))
 
 // The lane form of NumberToWord, one lane per byte, with one floor per byte: byte i
 // of the word is
@@ -146,7 +139,7 @@ OBJDIGEST_SSE41 inline Word32 LanesToWordSse41(__m128i lanes) {
 // on each lane alone; a lane's upper 24 bits stay zero throughout.
 using WordLanes = __m128i;
 // ScheduleLanes: W[0] to W[79] as WordLanes.
-using ScheduleLanes = WordLanes[kScheduleWords];
+using ScheduleLanes = WordLanes[kSha1ScheduleWords];
 
 inline WordLanes LanesAnd(WordLanes x, WordLanes y) { return _mm_and_si128(x, y); }
 inline WordLanes LanesOr(WordLanes x, WordLanes y) { return _mm_or_si128(x, y); }
@@ -397,12 +390,12 @@ OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, 
   WordLanes aBy5, aBy30;
   Build::RotateBy5And30(a, aBy5, aBy30, r);
   WordLanes rotations = LanesOr(aBy5, aBy30);
-  if (t + kWordsPerBlock < kScheduleWords) {
+  if (t + kSha1BlockWords < kSha1ScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     const WordLanes next = Build::RotateLeft(
         LanesXor(LanesXor(LanesXor(w[t + 13], w[t + 8]), w[t + 2]), w[t]), r.schedule);
     rotations = LanesOr(rotations, next);
-    w[t + kWordsPerBlock] = next;
+    w[t + kSha1BlockWords] = next;
   }
   Build::Check(rotations);
   e = d;
@@ -418,8 +411,9 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
                                  WordLanes& c, WordLanes& d, WordLanes& e,
                                  const Sha1RoundConstants& k, const Rotations& r) {
   const WordLanes constant = Build::FromBytes(k[G].data());
-  for (std::size_t i = 0; i < kRoundsPerGroup; ++i) {
-    LanesRound<G, Build>(G * kRoundsPerGroup + i, w, a, b, bBy30, c, d, e, constant, r);
+  for (std::size_t i = 0; i < std::size_t{kSha1RoundsPerFunction}; ++i) {
+    LanesRound<G, Build>(G * std::size_t{kSha1RoundsPerFunction} + i, w, a, b, bBy30, c, d, e,
+                         constant, r);
   }
 }
 
@@ -438,14 +432,15 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 //   WordRotateLeft(a, 5) from the same a, whose value both take.
 template <class Build>
 OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_t count,
-                                          Sha1ChainingValues& h, const Sha1RoundConstants& k) {
-  const auto r = Build::RotationsFor(PowersOfSha1Rotations());
+                                          Sha1ChainingValues& h, const Sha1RoundConstants& k,
+                                          const Sha1RotationPowers& powers) {
+  const auto r = Build::RotationsFor(powers);
   ScheduleLanes w;
-  WordLanes chain[kChainWords];
-  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
+  WordLanes chain[kSha1ChainWords];
+  for (std::size_t j = 0; j < kSha1ChainWords; ++j) chain[j] = Build::FromBytes(h[j].data());
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* block = blocks + i * kBlockBytes;
-    for (std::size_t t = 0; t < kWordsPerBlock; ++t)
+    const std::uint8_t* block = blocks + i * kSha1BlockBytes;
+    for (std::size_t t = 0; t < kSha1BlockWords; ++t)
       w[t] = Build::FromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
     WordLanes bBy30 = Build::RotateLeft(b, r.byB);
@@ -460,7 +455,30 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
     chain[3] = Build::Add(chain[3], d);
     chain[4] = Build::Add(chain[4], e);
   }
-  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = LanesToWord(chain[j]);
+  for (std::size_t j = 0; j < kSha1ChainWords; ++j) h[j] = LanesToWord(chain[j]);
+}
+
+// RotateWordsLanes: WordRotateLeft(words[i], n) for each word, as Build's compression
+// computes it: RotationsFor(powers) once, RotateLeft(x, r.schedule) for the schedule,
+// RotateBy5And30(x, by5, by30, r) for the round, then Check and ToWord. The entry that
+// calls it is compiled for the build's instruction set and inlines it.
+template <class Build>
+OBJDIGEST_INLINE void RotateWordsLanes(const Word32* words, std::size_t count, std::int16_t n,
+                                       const Sha1RotationPowers& powers, Word32* out) {
+  const auto r = Build::RotationsFor(powers);
+  for (std::size_t i = 0; i < count; ++i) {
+    const WordLanes x = Build::FromBytes(words[i].data());
+    WordLanes rotated = x;
+    if (n == kSha1ScheduleRotation) {
+      rotated = Build::RotateLeft(x, r.schedule);
+    } else {
+      WordLanes by5 = x, by30 = x;
+      Build::RotateBy5And30(x, by5, by30, r);
+      rotated = n == kSha1RoundRotationA ? by5 : by30;
+    }
+    Build::Check(rotated);
+    out[i] = Build::ToWord(rotated);
+  }
 }
 
 }  // namespace
@@ -468,18 +486,21 @@ OBJDIGEST_INLINE void CompressBlocksLanes(const std::uint8_t* blocks, std::size_
 // The entries, each compiled for its build's instruction set; Sha1Lanes.h declares
 // them without the attribute, which a caller does not need.
 OBJDIGEST_FLATTEN void CompressBlocksSse2(const std::uint8_t* blocks, std::size_t count,
-                                          Sha1ChainingValues& h, const Sha1RoundConstants& k) {
-  CompressBlocksLanes<LanesSse2>(blocks, count, h, k);
+                                          Sha1ChainingValues& h, const Sha1RoundConstants& k,
+                                          const Sha1RotationPowers& powers) {
+  CompressBlocksLanes<LanesSse2>(blocks, count, h, k, powers);
 }
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void CompressBlocksSse41(const std::uint8_t* blocks,
                                                            std::size_t count, Sha1ChainingValues& h,
-                                                           const Sha1RoundConstants& k) {
-  CompressBlocksLanes<LanesSse41>(blocks, count, h, k);
+                                                           const Sha1RoundConstants& k,
+                                                           const Sha1RotationPowers& powers) {
+  CompressBlocksLanes<LanesSse41>(blocks, count, h, k, powers);
 }
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void CompressBlocksAvx2(const std::uint8_t* blocks,
                                                          std::size_t count, Sha1ChainingValues& h,
-                                                         const Sha1RoundConstants& k) {
-  CompressBlocksLanes<LanesAvx2>(blocks, count, h, k);
+                                                         const Sha1RoundConstants& k,
+                                                         const Sha1RotationPowers& powers) {
+  CompressBlocksLanes<LanesAvx2>(blocks, count, h, k, powers);
 }
 
 Word32 LanesNumberToWordSse2(double p) {
@@ -514,18 +535,21 @@ OBJDIGEST_SSE41 Word32 LanesWordAddSse41(const Word32& x, const Word32& y) {
 }
 
 OBJDIGEST_FLATTEN void LanesWordRotateLeftSse2(const Word32* words, std::size_t count,
-                                               std::int16_t n, Word32* out) {
-  RotateWordsWith<LanesSse2>(words, count, n, out);
+                                               std::int16_t n, const Sha1RotationPowers& powers,
+                                               Word32* out) {
+  RotateWordsLanes<LanesSse2>(words, count, n, powers, out);
 }
 OBJDIGEST_SSE41 OBJDIGEST_FLATTEN void LanesWordRotateLeftSse41(const Word32* words,
                                                                 std::size_t count, std::int16_t n,
+                                                                const Sha1RotationPowers& powers,
                                                                 Word32* out) {
-  RotateWordsWith<LanesSse41>(words, count, n, out);
+  RotateWordsLanes<LanesSse41>(words, count, n, powers, out);
 }
 OBJDIGEST_AVX2 OBJDIGEST_FLATTEN void LanesWordRotateLeftAvx2(const Word32* words,
                                                               std::size_t count, std::int16_t n,
+                                                              const Sha1RotationPowers& powers,
                                                               Word32* out) {
-  RotateWordsWith<LanesAvx2>(words, count, n, out);
+  RotateWordsLanes<LanesAvx2>(words, count, n, powers, out);
 }
 
 }  // namespace objdigest

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The AArch64 build of the SHA-1 compression, with AdvSIMD's integer lanes and its
 // two-lane doubles. Module4.cpp holds the portable compression that it is tested
-// against, and calls this one on every AArch64 processor.
+// against, and Sha1Dispatch.cpp calls this one on every AArch64 processor.
 #include "Sha1LanesAdvSimd.h"
 
 #if !(defined(__GNUC__) && defined(__aarch64__))
-#error "Sha1LanesAdvSimd.cpp is AArch64 code for GCC and Clang; CMakeLists.txt adds it only there"
+#error \
+    "Sha1LanesAdvSimd.cpp is AArch64 code for GCC and Clang; cmake/Sha1Builds.cmake adds it only there"
 #endif
 // A word's four bytes go into and out of the vector lanes as one 32-bit lane, whose
 // byte lanes are in memory order on a little-endian processor only.
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Attributes.h"
+
 namespace objdigest {
 
 // A digest with the AdvSIMD build's compression is carried between calls in a
@@ -27,16 +30,6 @@ namespace objdigest {
 static_assert(FitsSha1DigestRoom<Sha1Digest>, "a digest in progress fits objdigest_hasher");
 
 namespace {
-
-constexpr std::size_t kBlockBytes = kSha1BlockBytes;
-constexpr std::size_t kScheduleWords = kSha1ScheduleWords;
-constexpr std::size_t kWordsPerBlock = kSha1BlockWords;
-constexpr std::size_t kChainWords = std::tuple_size_v<Sha1ChainingValues>;
-constexpr std::size_t kRoundsPerGroup = kSha1RoundsPerFunction;
-
-// The compression inlines every call, however deep, so that the lane operations are
-// compiled into its rounds and the rotations' factors stay in registers.
-#define OBJDIGEST_FLATTEN __attribute__((flatten))
 
 // The lane form of NumberToWord, one floor per byte, two bytes to a vector of two
 // doubles: byte i of the word is
@@ -81,7 +74,7 @@ OBJDIGEST_INLINE float64x2_t Factors23(double scale) {
 // lane's sum until it is normalised: below 2^16, so that its carry is its byte 1.
 using WordLanes = uint32x4_t;
 // ScheduleLanes: W[0] to W[79] as WordLanes.
-using ScheduleLanes = WordLanes[kScheduleWords];
+using ScheduleLanes = WordLanes[kSha1ScheduleWords];
 
 // WordLanesOf: uint64 lanes 0 and 1 of bytes01 and of bytes23 as lanes 0 to 3, which
 // takes the low half of each: every value the lane form gives, 0 to 256, is in it.
@@ -103,7 +96,7 @@ OBJDIGEST_INLINE float64x2_t SpreadNumber(WordLanes x) {
 
 // Rotation: the factors of a rotation by n, for its high part 2^n and its low part
 // 1 / 2^(32 - n); Rotations: those of the compression's three rotations, made once for
-// every call of the compression from PowersOfSha1Rotations.
+// every call of the compression from the powers that the dispatch takes.
 struct Rotation {
   float64x2_t high01, high23, low01, low23;
 };
@@ -227,12 +220,12 @@ OBJDIGEST_INLINE void LanesRound(std::size_t t, ScheduleLanes& w, WordLanes& a, 
   WordLanes aBy5, aBy30;
   LanesAdvSimd::RotateBy5And30(a, aBy5, aBy30, r);
   rotations = vorrq_u32(rotations, vorrq_u32(aBy5, aBy30));
-  if (t + kWordsPerBlock < kScheduleWords) {
+  if (t + kSha1BlockWords < kSha1ScheduleWords) {
     // W[t + 16] from W[t + 13], W[t + 8], W[t + 2] and W[t], as the schedule has it.
     const WordLanes next = LanesAdvSimd::RotateLeft(
         veorq_u32(veorq_u32(veorq_u32(w[t + 13], w[t + 8]), w[t + 2]), w[t]), r.schedule);
     rotations = vorrq_u32(rotations, next);
-    w[t + kWordsPerBlock] = next;
+    w[t + kSha1BlockWords] = next;
   }
   e = d;
   d = c;
@@ -248,8 +241,9 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
                                  const Sha1RoundConstants& k, WordLanes& rotations,
                                  const Rotations& r) {
   const WordLanes constant = LanesFromBytes(k[G].data());
-  for (std::size_t i = 0; i < kRoundsPerGroup; ++i) {
-    LanesRound<G>(G * kRoundsPerGroup + i, w, a, b, bBy30, c, d, e, constant, rotations, r);
+  for (std::size_t i = 0; i < std::size_t{kSha1RoundsPerFunction}; ++i) {
+    LanesRound<G>(G * std::size_t{kSha1RoundsPerFunction} + i, w, a, b, bBy30, c, d, e, constant,
+                  rotations, r);
   }
 }
 
@@ -271,14 +265,15 @@ OBJDIGEST_INLINE void LanesGroup(ScheduleLanes& w, WordLanes& a, WordLanes& b, W
 // - a block's rotations are checked together at its end, before its words are added
 //   into the chaining values: an overflow fails the digest as it would in the round.
 OBJDIGEST_FLATTEN void CompressBlocksAdvSimd(const std::uint8_t* blocks, std::size_t count,
-                                             Sha1ChainingValues& h, const Sha1RoundConstants& k) {
-  const Rotations r = LanesAdvSimd::RotationsFor(PowersOfSha1Rotations());
+                                             Sha1ChainingValues& h, const Sha1RoundConstants& k,
+                                             const Sha1RotationPowers& powers) {
+  const Rotations r = LanesAdvSimd::RotationsFor(powers);
   ScheduleLanes w;
-  WordLanes chain[kChainWords];
-  for (std::size_t j = 0; j < kChainWords; ++j) chain[j] = LanesFromBytes(h[j].data());
+  WordLanes chain[kSha1ChainWords];
+  for (std::size_t j = 0; j < kSha1ChainWords; ++j) chain[j] = LanesFromBytes(h[j].data());
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* block = blocks + i * kBlockBytes;
-    for (std::size_t t = 0; t < kWordsPerBlock; ++t) w[t] = LanesFromBytes(block + kWordBytes * t);
+    const std::uint8_t* block = blocks + i * kSha1BlockBytes;
+    for (std::size_t t = 0; t < kSha1BlockWords; ++t) w[t] = LanesFromBytes(block + kWordBytes * t);
     WordLanes a = chain[0], b = chain[1], c = chain[2], d = chain[3], e = chain[4];
     WordLanes bBy30 = LanesAdvSimd::RotateLeft(b, r.byB);
     WordLanes rotations = bBy30;
@@ -293,7 +288,7 @@ OBJDIGEST_FLATTEN void CompressBlocksAdvSimd(const std::uint8_t* blocks, std::si
     chain[3] = LanesNormalise(vaddq_u32(chain[3], d));
     chain[4] = LanesNormalise(vaddq_u32(chain[4], e));
   }
-  for (std::size_t j = 0; j < kChainWords; ++j) h[j] = LanesToWord(chain[j]);
+  for (std::size_t j = 0; j < kSha1ChainWords; ++j) h[j] = LanesToWord(chain[j]);
 }
 
 Word32 LanesNumberToWordAdvSimd(double p) {
@@ -305,9 +300,26 @@ Word32 LanesNumberToWordAdvSimd(double p) {
   return LanesAdvSimd::ToWord(lanes);
 }
 
+// LanesWordRotateLeftAdvSimd: each word rotated as the compression rotates it: the
+// rotations' factors made once, RotateLeft for the schedule's count and
+// RotateBy5And30 for the round's, each result checked before it is a word.
 OBJDIGEST_FLATTEN void LanesWordRotateLeftAdvSimd(const Word32* words, std::size_t count,
-                                                  std::int16_t n, Word32* out) {
-  RotateWordsWith<LanesAdvSimd>(words, count, n, out);
+                                                  std::int16_t n, const Sha1RotationPowers& powers,
+                                                  Word32* out) {
+  const Rotations r = LanesAdvSimd::RotationsFor(powers);
+  for (std::size_t i = 0; i < count; ++i) {
+    const WordLanes x = LanesFromBytes(words[i].data());
+    WordLanes rotated = x;
+    if (n == kSha1ScheduleRotation) {
+      rotated = LanesAdvSimd::RotateLeft(x, r.schedule);
+    } else {
+      WordLanes by5 = x, by30 = x;
+      LanesAdvSimd::RotateBy5And30(x, by5, by30, r);
+      rotated = n == kSha1RoundRotationA ? by5 : by30;
+    }
+    CheckLanes(rotated);
+    out[i] = LanesToWord(rotated);
+  }
 }
 
 Word32 LanesWordSumAdvSimd(const Word32* words, std::size_t count) {

@@ -2,6 +2,8 @@
 #ifndef OBJDIGEST_WILDCARD_H_
 #define OBJDIGEST_WILDCARD_H_
 
+// The wildcard match of a directory search, in UTF-8 characters.
+
 #include <string_view>
 
 namespace objdigest {

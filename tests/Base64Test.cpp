@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "Module2.h"
 #include "Module3.h"
 #include "TestSupport.h"
 
@@ -88,22 +87,6 @@ TEST(SplitInto6BitGroups, PadsToEightDigitsAndCutsIntoSixes) {
   EXPECT_EQ(g4, "000000");
   SplitInto6BitGroups("1", "11", "101", g1, g2, g3, g4);
   EXPECT_EQ(g1 + g2 + g3 + g4, "000000010000001100000101");
-}
-
-TEST(HexToBytes, ReadsPairsAndALastSingleDigit) {
-  struct Case {
-    std::string_view hex;
-    ByteString bytes;
-  };
-  const std::array<Case, 5> kCases{
-      {{"", {}},
-       {"0A", {0x0A}},
-       {"ff00", {0xFF, 0x00}},
-       {"ABC", {0xAB, 0x0C}},
-       {"DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
-        {0xDA, 0x39, 0xA3, 0xEE, 0x5E, 0x6B, 0x4B, 0x0D, 0x32, 0x55,
-         0xBF, 0xEF, 0x95, 0x60, 0x18, 0x90, 0xAF, 0xD8, 0x07, 0x09}}}};
-  for (const Case& c : kCases) EXPECT_EQ(HexToBytes(std::string(c.hex)), c.bytes) << c.hex;
 }
 
 }  // namespace

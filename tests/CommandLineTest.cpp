@@ -71,6 +71,31 @@ TEST(TextAfterProgramName, OnUtf16TextOnlySpaceAndTabAreBlanks) {
   }
 }
 
+TEST(SplitArgumentText, ACommandLineOfOneCharacterIsAFailure) {
+  EXPECT_THROW(SplitAnsiArgumentText("x"), std::invalid_argument);
+  EXPECT_THROW(SplitAnsiArgumentText("\""), std::invalid_argument);
+  EXPECT_TRUE(SplitAnsiArgumentText("").empty());
+  EXPECT_TRUE(SplitAnsiArgumentText("\"\"").empty());
+}
+
+TEST(SplitArgumentText, SplitsOnlyAtQuoteBlankQuote) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;
+  };
+  const std::vector<Case> kCases{
+      {"\"a\" \"b\" \"c\"", {"a", "b", "c"}},
+      {"\"a\"\"b\" \"c\"", {"a\"\"b", "c"}},  // a quotation mark without its blank
+      {"\"\" \"\" \"\"", {"", "", ""}},
+      {"\"a\" \"\" \"\" \"b\"", {"a", "", "", "b"}},
+      {"\"a\" \"\"\" \"b\"", {"a", "\"", "b"}},  // found from the left, never overlapping
+      {"'a\" \"b'", {"a", "b"}},                 // the outer characters are cut unchecked
+      {"\"a b\" \"c\" ", {"a b", "c\""}},        // a trailing blank is what gets cut
+      {"\"x\"", {"x"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(SplitAnsiArgumentText(c.text), c.pieces) << c.text;
+}
+
 TEST(SplitArgumentText, OnUtf16TextASurrogatePairIsOneCharacter) {
   struct Case {
     std::u16string_view text;

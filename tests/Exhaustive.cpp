@@ -25,7 +25,7 @@
 
 #include "ExpectedSha1Builds.h"
 #include "Module3.h"
-#include "Sha1Compression.h"
+#include "Module4.h"
 #include "TestSupport.h"
 
 namespace {

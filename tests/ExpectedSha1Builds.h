@@ -20,7 +20,7 @@
 #include <cpuid.h>
 #endif
 
-#include "Sha1Compression.h"
+#include "Sha1Dispatch.h"
 
 namespace testsupport {
 

@@ -38,31 +38,6 @@ class MainTest : public ::testing::Test {
   std::string data_, out_;
 };
 
-TEST(SplitArgumentText, ACommandLineOfOneCharacterIsAFailure) {
-  EXPECT_THROW(SplitAnsiArgumentText("x"), std::invalid_argument);
-  EXPECT_THROW(SplitAnsiArgumentText("\""), std::invalid_argument);
-  EXPECT_TRUE(SplitAnsiArgumentText("").empty());
-  EXPECT_TRUE(SplitAnsiArgumentText("\"\"").empty());
-}
-
-TEST(SplitArgumentText, SplitsOnlyAtQuoteBlankQuote) {
-  struct Case {
-    std::string text;
-    std::vector<std::string> pieces;
-  };
-  const std::vector<Case> kCases{
-      {"\"a\" \"b\" \"c\"", {"a", "b", "c"}},
-      {"\"a\"\"b\" \"c\"", {"a\"\"b", "c"}},  // a quotation mark without its blank
-      {"\"\" \"\" \"\"", {"", "", ""}},
-      {"\"a\" \"\" \"\" \"b\"", {"a", "", "", "b"}},
-      {"\"a\" \"\"\" \"b\"", {"a", "\"", "b"}},  // found from the left, never overlapping
-      {"'a\" \"b'", {"a", "b"}},                 // the outer characters are cut unchecked
-      {"\"a b\" \"c\" ", {"a b", "c\""}},        // a trailing blank is what gets cut
-      {"\"x\"", {"x"}},
-  };
-  for (const Case& c : kCases) EXPECT_EQ(SplitAnsiArgumentText(c.text), c.pieces) << c.text;
-}
-
 TEST_F(MainTest, WritesOnlyForThreeUsableArguments) {
   struct Case {
     const char* why;
@@ -111,8 +86,7 @@ TEST(HandledFailureText, IsTheToolsOwnForTheRuntimesFailures) {
   const std::vector<Case> cases = {
       {"bad_alloc", [] { throw std::bad_alloc(); }, "out of memory"},
       {"bad_array_new_length", [] { throw std::bad_array_new_length(); }, "out of memory"},
-      {"length_error", [] { throw std::length_error("basic_string::_M_create"); },
-       "out of memory"},
+      {"length_error", [] { throw std::length_error("basic_string::_M_create"); }, "out of memory"},
       {"the string's own", [] { std::string().reserve(std::string().max_size() + 1); },
        "out of memory"},
       {"a file's failure", [] { throw std::runtime_error("cannot open 'x': No such file"); },

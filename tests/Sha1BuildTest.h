@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ExpectedSha1Builds.h"
-#include "Sha1Compression.h"
+#include "Sha1Dispatch.h"
 
 namespace objdigest {
 

@@ -68,16 +68,22 @@ TEST(Sha1Hex, UsesTheFastestBuildThatRunsHere) {
 // The fastest build that this pass expects (ExpectedSha1Builds.h): the runner's, or
 // the one that the processor's flags allow, as the tests read them. A pass under a
 // processor model must name its build, so that the model's known set, and not only
-// the flags read here, decides.
+// the flags read here, decides. On x86 the processor's flags, as the tests read them,
+// name that build too: where the runner names it, under each processor model, this
+// holds the tests' own reading of CPUID and XGETBV against the model's known set.
 TEST(FastestSha1Build, IsTheBuildThatThisPassExpects) {
   const char* model = std::getenv("OBJDIGEST_CPU_MODEL");
   if (model != nullptr) {
     ASSERT_TRUE(testsupport::RunnersFastestSha1Build().has_value())
         << "processor model " << model << " given without an expected build";
   }
-  EXPECT_STREQ(Sha1BuildName(FastestSha1Build()),
-               Sha1BuildName(testsupport::ExpectedFastestSha1Build()))
-      << "processor model " << (model != nullptr ? model : "(none given)");
+  const char* expected = Sha1BuildName(testsupport::ExpectedFastestSha1Build());
+  const char* where = model != nullptr ? model : "(none given)";
+  EXPECT_STREQ(Sha1BuildName(FastestSha1Build()), expected) << "processor model " << where;
+#if defined(__x86_64__) || defined(__i386__)
+  EXPECT_STREQ(Sha1BuildName(testsupport::FastestBuildByTheProcessorsFlags()), expected)
+      << "the processor's flags, under processor model " << where;
+#endif
 }
 
 // Every build whose features the processor has runs, and no other: a build that
@@ -90,22 +96,6 @@ TEST(Sha1BuildRuns, EveryBuildWhoseFeaturesTheProcessorHas) {
   EXPECT_TRUE(Sha1BuildRuns(Sha1Build::kSse2)) << "every x86 that runs this program has SSE2";
 #endif
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-// Where the runner names the build, the processor's flags as the tests read them
-// name the same one: under each processor model, this holds the tests' own reading
-// of CPUID and XGETBV against the model's known set.
-TEST(FastestSha1Build, TheProcessorsFlagsNameTheRunnersBuild) {
-  const std::optional<Sha1Build> named = testsupport::RunnersFastestSha1Build();
-  if (!named) {
-    std::printf("the runner names no build; the processor's flags name %s\n",
-                Sha1BuildName(testsupport::FastestBuildByTheProcessorsFlags()));
-    return;
-  }
-  EXPECT_STREQ(Sha1BuildName(testsupport::FastestBuildByTheProcessorsFlags()),
-               Sha1BuildName(*named));
-}
-#endif
 
 TEST(Sha1Hex, LeavesTheMessageUnchangedAndRepeats) {
   const ByteString message = testsupport::PatternBytes(130);

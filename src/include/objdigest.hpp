@@ -221,7 +221,8 @@ class Hasher {
   objdigest_hasher state_;
 };
 
-// VersionText: the library's version ("1.1.0").
+// VersionText: the library's version, for example "1.2.0" (a build between releases
+// adds "+gitN.gHASH").
 inline std::string_view VersionText() { return objdigest_version_text(); }
 
 // VersionNumber: the library's version as OBJDIGEST_VERSION_NUMBER counts it.
