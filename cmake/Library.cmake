@@ -27,7 +27,7 @@ set(OBJDIGEST_PUBLIC_HEADERS
 
 # The core goes into a shared library too: position-independent, and nothing of it
 # visible outside the library but what the interface exports.
-set_target_properties(objdigest_core PROPERTIES
+set_target_properties(objdigest_tool PROPERTIES
   POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 # GCC binds inline variables that stay in the objects (the digest's constant tables,
 # under the sanitizers) as STB_GNU_UNIQUE, which objcopy cannot make local in the
@@ -35,7 +35,7 @@ set_target_properties(objdigest_core PROPERTIES
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(OBJDIGEST_NO_GNU_UNIQUE -fno-gnu-unique)
 endif()
-target_compile_options(objdigest_core PRIVATE ${OBJDIGEST_NO_GNU_UNIQUE})
+target_compile_options(objdigest_tool PRIVATE ${OBJDIGEST_NO_GNU_UNIQUE})
 
 # objdigest_add_library(TARGET TYPE [EXCLUDE_FROM_ALL]): the interface's unit built as
 # a TYPE library.
@@ -63,7 +63,7 @@ else()
   set(OBJDIGEST_LIBRARY_BUILT EXCLUDE_FROM_ALL)
 endif()
 objdigest_add_library(objdigest_shared SHARED ${OBJDIGEST_LIBRARY_BUILT})
-target_link_libraries(objdigest_shared PRIVATE objdigest_core)
+target_link_libraries(objdigest_shared PRIVATE objdigest_tool)
 set_target_properties(objdigest_shared PROPERTIES
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} EXPORT_NAME objdigest)
 if(NOT WIN32 AND NOT APPLE)
@@ -76,7 +76,7 @@ endif()
 
 # The archive holds the core's objects too, so that it is the one file to link.
 objdigest_add_library(objdigest_static STATIC ${OBJDIGEST_LIBRARY_BUILT})
-target_sources(objdigest_static PRIVATE $<TARGET_OBJECTS:objdigest_core>)
+target_sources(objdigest_static PRIVATE $<TARGET_OBJECTS:objdigest_tool>)
 target_compile_definitions(objdigest_static PUBLIC OBJDIGEST_STATIC)
 set_target_properties(objdigest_static PROPERTIES EXPORT_NAME objdigest_static)
 # A caller that links with the C compiler, as a project of C alone does (its CMake
@@ -109,7 +109,7 @@ endif()
 # past the interface (the incremental digest started with a chosen build); never
 # installed.
 objdigest_add_library(objdigest_library_internals STATIC EXCLUDE_FROM_ALL)
-target_sources(objdigest_library_internals PRIVATE $<TARGET_OBJECTS:objdigest_core>)
+target_sources(objdigest_library_internals PRIVATE $<TARGET_OBJECTS:objdigest_tool>)
 target_compile_definitions(objdigest_library_internals PUBLIC OBJDIGEST_STATIC)
 set_target_properties(objdigest_library_internals PROPERTIES OUTPUT_NAME objdigest-internals)
 

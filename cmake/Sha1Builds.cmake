@@ -5,8 +5,8 @@ set(OBJDIGEST_SHA1_ADVSIMD OFF)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$"
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(OBJDIGEST_SHA1_ADVSIMD ON)
-  target_sources(objdigest_core PRIVATE src/Sha1LanesAdvSimd.cpp)
-  target_compile_definitions(objdigest_core PRIVATE OBJDIGEST_SHA1_ADVSIMD)
+  target_sources(objdigest_tool PRIVATE src/Sha1LanesAdvSimd.cpp)
+  target_compile_definitions(objdigest_tool PRIVATE OBJDIGEST_SHA1_ADVSIMD)
 endif()
 
 # The x86 builds are x86 code, for 64-bit and 32-bit x86, with GCC's and Clang's target
@@ -22,8 +22,8 @@ set(OBJDIGEST_OTHER_FEATURES_SOURCE "")
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x86|i[3-6]86)$"
    AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(OBJDIGEST_SHA1_LANES ON)
-  target_sources(objdigest_core PRIVATE src/Sha1Lanes.cpp)
-  target_compile_definitions(objdigest_core PRIVATE OBJDIGEST_SHA1_LANES)
+  target_sources(objdigest_tool PRIVATE src/Sha1Lanes.cpp)
+  target_compile_definitions(objdigest_tool PRIVATE OBJDIGEST_SHA1_LANES)
   if(NOT WIN32)
     include(CheckCXXSourceCompiles)
     check_cxx_source_compiles([[
@@ -39,11 +39,11 @@ int main() { return CPU_FEATURE_ACTIVE(SSE4_1) ? 0 : 1; }
     unset(OBJDIGEST_HAVE_GLIBC_CPU_FEATURES CACHE)
   endif()
   if(OBJDIGEST_GLIBC_CPU_FEATURES)
-    target_sources(objdigest_core PRIVATE src/ProcessorFeaturesGlibc.cpp)
-    target_compile_definitions(objdigest_core PRIVATE OBJDIGEST_GLIBC_CPU_FEATURES)
+    target_sources(objdigest_tool PRIVATE src/ProcessorFeaturesGlibc.cpp)
+    target_compile_definitions(objdigest_tool PRIVATE OBJDIGEST_GLIBC_CPU_FEATURES)
     set(OBJDIGEST_OTHER_FEATURES_SOURCE
         ${CMAKE_CURRENT_SOURCE_DIR}/src/ProcessorFeaturesCompilerRuntime.cpp)
   else()
-    target_sources(objdigest_core PRIVATE src/ProcessorFeaturesCompilerRuntime.cpp)
+    target_sources(objdigest_tool PRIVATE src/ProcessorFeaturesCompilerRuntime.cpp)
   endif()
 endif()

@@ -148,17 +148,6 @@ inline ToldFailure HandledFailureTold() noexcept {
   }
 }
 
-#if defined(_WIN32)
-// ThrowWindowsFileFailure: an operation on the file at path that Windows refused with
-// the system error code `code` (GetLastError's, read right after the call): a
-// FileFailure with the errno value that names the code, or, for a code that none
-// names, with the system's own text and the code, for example "cannot create 'x':
-// All pipe instances are busy (Windows error 231)". Either tells the code itself as
-// its system error.
-[[noreturn]] void ThrowWindowsFileFailure(FailureReason reason, unsigned long code,
-                                          std::string_view action, std::string_view path);
-#endif
-
 // NewFileBuffer: a buffer of `bytes` bytes for reading the file at path; running out
 // of memory for it is a failure that names the file.
 inline std::unique_ptr<std::uint8_t[]> NewFileBuffer(std::size_t bytes, std::string_view path) {

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(_WIN32)
+#include "Failure.h"
+#endif
+
 namespace objdigest {
 
 // PrepareProcess: process-wide settings made before anything else runs. On POSIX
@@ -67,6 +71,17 @@ void WriteNewFile(const std::string& path, std::string_view bytes);
 // WriteStandardError: writes text to standard error as it is (on Windows each line
 // end becomes CR LF), without allocating; a failure to write is ignored.
 void WriteStandardError(std::string_view text) noexcept;
+
+#if defined(_WIN32)
+// ThrowWindowsFileFailure: an operation on the file at path that Windows refused with
+// the system error code `code` (GetLastError's, read right after the call): a
+// FileFailure with the errno value that names the code, or, for a code that none
+// names, with the system's own text and the code, for example "cannot create 'x':
+// All pipe instances are busy (Windows error 231)". Either tells the code itself as
+// its system error.
+[[noreturn]] void ThrowWindowsFileFailure(FailureReason reason, unsigned long code,
+                                          std::string_view action, std::string_view path);
+#endif
 
 }  // namespace objdigest
 

@@ -4,7 +4,9 @@
 
 // Byte-level text helpers that every system shares: characters in UTF-8, the
 // conversions between UTF-8 and UTF-16 that the Windows program needs, the form in
-// which a failure report shows a path, and the form in which Windows opens one.
+// which a failure report shows a path, and the form in which Windows opens one. The
+// Windows rules are plain text work, compiled on every system so that the unit tests
+// hold them natively too, not only under wine.
 
 #include <cstddef>
 #include <string>

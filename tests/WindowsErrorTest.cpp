@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Failure.h"
+#include "Platform.h"
 
 using namespace objdigest;
 
