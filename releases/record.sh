@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The release records, releases/X.Y.Z.txt: each names its release's commit, the
-# versions of the Debian packages that built it (those that README.md's table under
-# "Reproducing a release" names, as dpkg-query reports them) and the SHA256SUMS that
+# versions of the Debian packages that built it (those that doc/releasing.md's table
+# under "Reproducing a release" names, as dpkg-query reports them) and the SHA256SUMS that
 # `cmake --workflow --preset dist` wrote at that commit. A record is lines of fields:
 #   version X.Y.Z
 #   commit FULL-HASH
@@ -28,10 +28,11 @@ cd "$here"
 
 die() { printf 'release record: %s\n' "$*" >&2; exit 1; }
 
-# The packages of README.md's reproduction table, one a line.
+# The packages of doc/releasing.md's reproduction table, one a line: the table of
+# this work tree, which record.sh belongs to, whatever the commit that is built.
 table_packages() {
   awk '/^## /{inside = ($0 == "## Reproducing a release")}
-       inside && /^\| `/ {split($0, cells, "|"); print cells[2]}' README.md |
+       inside && /^\| `/ {split($0, cells, "|"); print cells[2]}' doc/releasing.md |
     grep -o '`[^`]*`' | tr -d '`'
 }
 
@@ -59,7 +60,7 @@ require_whole_history() {
 }
 
 write() {
-  local commit version record copy_to=${2:-}
+  local commit version record packages copy_to=${2:-}
   case $copy_to in ''|/*) ;; *) copy_to=$caller/$copy_to ;; esac
   commit=$(git rev-parse --verify "$1^{commit}") || die "no commit $1 here"
   require_whole_history "$here"
@@ -68,6 +69,9 @@ write() {
   [ -n "$version" ] || die "$commit's CMakeLists.txt names no version"
   record=releases/$version.txt
   [ ! -e "$record" ] || die "$record exists already"
+  # A record without its packages could not say which tools give its bytes.
+  packages=$(table_packages 2>/dev/null) && [ -n "$packages" ] ||
+    die "doc/releasing.md names no package under \"## Reproducing a release\""
   work=$(mktemp -d)
   # The record is written beside its place and moved there only when whole: a write
   # that stops midway leaves nothing that a second try would take for the record.
@@ -86,9 +90,9 @@ write() {
     printf 'version %s\ncommit %s\n' "$version" "$commit"
     while read -r package; do
       installed=$(installed_version "$package")
-      [ -n "$installed" ] || die "$package, which README.md's table names, is not installed"
+      [ -n "$installed" ] || die "$package, which doc/releasing.md's table names, is not installed"
       printf 'package %s %s\n' "$package" "$installed"
-    done < <(table_packages)
+    done <<<"$packages"
     sed 's/^/sha256 /' "$work/objdigest/build/dist/SHA256SUMS"
   } >"$partial"
   mv "$partial" "$record"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Checks what installing objdigest put under PREFIX: the program, its manual page, its
-# licence and README, and given the version, the library's files and the Python module
+# licence, README and doc/, and given the version, the library's files and the Python module
 # as well, with the modes of a umask of 022 whatever the umask was, and nothing else
 # (the Debian package's own files belong to the package alone).
 # usage: install-tree.sh PREFIX [VERSION]
@@ -38,6 +38,10 @@ ${library}755 d ./share
 755 d ./share/doc/objdigest
 644 f ./share/doc/objdigest/LICENSE
 644 f ./share/doc/objdigest/README.md
+755 d ./share/doc/objdigest/doc
+644 f ./share/doc/objdigest/doc/packaging.md
+644 f ./share/doc/objdigest/doc/performance.md
+644 f ./share/doc/objdigest/doc/releasing.md
 755 d ./share/man
 755 d ./share/man/man1
 644 f ./share/man/man1/objdigest.1.gz"

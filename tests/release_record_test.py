@@ -39,8 +39,8 @@ sha256sum * >SHA256SUMS
 """
 
 
-# README.md's table of the packages that build a release, as record.sh reads it.
-README = """# made up
+# doc/releasing.md's table of the packages that build a release, as record.sh reads it.
+RELEASING = """# made up
 
 ## Reproducing a release
 
@@ -79,8 +79,9 @@ def make_repository(path, extra=False):
     if extra:
         open(os.path.join(path, "extra"), "w").close()
     shutil.copy(os.path.join(SOURCE_DIR, "releases", "record.sh"), os.path.join(path, "releases"))
-    with open(os.path.join(path, "README.md"), "w") as f:
-        f.write(README)
+    os.makedirs(os.path.join(path, "doc"))
+    with open(os.path.join(path, "doc", "releasing.md"), "w") as f:
+        f.write(RELEASING)
     git(path, "add", "-A")
     git(path, "commit", "-q", "-m", "release")
     return git(path, "rev-parse", "HEAD")
@@ -217,7 +218,7 @@ def check_written(failures):
 
 
 def check_write_stops(failures):
-    """A write that stops midway, at a package of README.md's table that is not
+    """A write that stops midway, at a package of doc/releasing.md's table that is not
     installed, leaves no record, whole or in part, so that the write that follows,
     with the table mended, makes the record."""
     path = os.path.join(WORK_DIR, "write-stops")
@@ -225,19 +226,19 @@ def check_write_stops(failures):
     run = lambda: subprocess.run(["bash", os.path.join(path, "releases", "record.sh"), "write",
                                   commit], env=ENV, stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True)
-    readme = os.path.join(path, "README.md")
-    with open(readme, "w") as f:
-        f.write(README.replace("`git` |", "`git`, `objdigest-made-up-tool` |"))
+    releasing = os.path.join(path, "doc", "releasing.md")
+    with open(releasing, "w") as f:
+        f.write(RELEASING.replace("`git` |", "`git`, `objdigest-made-up-tool` |"))
     stopped = run()
     left = sorted(os.listdir(os.path.join(path, "releases")))
-    if stopped.returncode == 0 or "objdigest-made-up-tool, which README.md's table names, " \
+    if stopped.returncode == 0 or "objdigest-made-up-tool, which doc/releasing.md's table names, " \
             "is not installed" not in stopped.stdout:
         failures.append("write stops: a table package that is not installed gave %d:\n%s"
                         % (stopped.returncode, stopped.stdout))
     elif left != ["record.sh"]:
         failures.append("write stops: it left %s in releases/" % left)
-    with open(readme, "w") as f:
-        f.write(README)
+    with open(releasing, "w") as f:
+        f.write(RELEASING)
     written = run()
     if written.returncode != 0:
         failures.append("write stops: the write after it failed:\n" + written.stdout)
@@ -257,7 +258,32 @@ def check_write_stops(failures):
         failures.append("write stops: the record has mode %o under umask %03o" % (mode, umask))
 
 
-CHECKS = [check_written, check_write_stops]
+def check_write_without_table(failures):
+    """A write where doc/releasing.md has no table of packages, or is missing, stops
+    before it builds anything, and leaves no record."""
+    path = os.path.join(WORK_DIR, "write-without-table")
+    commit = make_repository(path)
+    releasing = os.path.join(path, "doc", "releasing.md")
+    for name, text in (("a section without the table", "# made up\n\n## Reproducing a release\n\n"
+                        "None.\n\n## After\n\n| package |\n|---|\n| `dpkg` |\n"),
+                       ("no doc/releasing.md", None)):
+        if text is None:
+            os.remove(releasing)
+        else:
+            with open(releasing, "w") as f:
+                f.write(text)
+        stopped = subprocess.run(["bash", os.path.join(path, "releases", "record.sh"), "write",
+                                  commit], env=ENV, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, text=True)
+        left = sorted(os.listdir(os.path.join(path, "releases")))
+        if stopped.returncode == 0 or "doc/releasing.md names no package" not in stopped.stdout:
+            failures.append("write without table: %s gave %d:\n%s"
+                            % (name, stopped.returncode, stopped.stdout))
+        elif left != ["record.sh"]:
+            failures.append("write without table: %s left %s in releases/" % (name, left))
+
+
+CHECKS = [check_written, check_write_stops, check_write_without_table]
 
 
 def main():

@@ -134,12 +134,16 @@ if(WIN32)
   install(FILES ${OBJDIGEST_WINDOWS_DOCUMENTS} examples/picture.txt DESTINATION .
           PERMISSIONS ${OBJDIGEST_FILE_MODE})
 else()
-  # What any install gets: the program, its manual page, its licence and README. The
+  # What any install gets: the program, its manual page, its licence, README and the
+  # documents of doc/ that README names, in doc/ beside it as in the sources. The
   # Debian package's own files are the component objdigest_debian below, which only
   # the package installs.
   install(TARGETS objdigest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT objdigest
           PERMISSIONS ${OBJDIGEST_PROGRAM_MODE})
   install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT objdigest_documents PERMISSIONS ${OBJDIGEST_FILE_MODE})
+  install(FILES doc/packaging.md doc/performance.md doc/releasing.md
+          DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
           COMPONENT objdigest_documents PERMISSIONS ${OBJDIGEST_FILE_MODE})
   # The manual page and the Debian changelog, gzipped without names or times in the
   # header (gzip -9n), so that every build gives the same bytes.

@@ -6,7 +6,7 @@
 # SHA256SUMS over them in the form that `sha256sum -c` reads. A work tree with
 # uncommitted changes or untracked files is refused, so that the artifacts are those
 # of the commit, and so is a commit that breaks the release rule of
-# ReleaseVersion.cmake (README.md, Releasing).
+# ReleaseVersion.cmake (doc/releasing.md).
 #
 # Included by CMakeLists.txt for the preset dist, it makes the target that runs
 # itself as a script:
