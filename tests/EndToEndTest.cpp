@@ -130,7 +130,7 @@ class EndToEnd : public ::testing::Test {
   // The command that runs the tool's binary on a cross target (empty natively), one
   // word per '|'; OBJDIGEST_TEST_EMULATOR, when set, replaces it (a processor model's
   // pass starts the tool under that model).
-  const std::vector<std::string> emulator_ = [] {
+  std::vector<std::string> emulator_ = [] {
     const char* given = std::getenv("OBJDIGEST_TEST_EMULATOR");
     std::vector<std::string> words;
     std::string word;
@@ -272,6 +272,14 @@ TEST_F(EndToEnd, UnreadableDataFileIsAFailure) {
     fs::permissions(Path("objdigest"), kReadable | fs::perms::owner_exec | fs::perms::group_exec |
                                            fs::perms::others_exec);
     tool_ = Path("objdigest");
+    // An emulator that is a script of the source tree (the cross targets' wrapper
+    // around qemu) runs from a copy likewise.
+    if (!emulator_.empty() && fs::is_regular_file(emulator_.front())) {
+      fs::copy_file(emulator_.front(), Path("emulator"));
+      fs::permissions(Path("emulator"), kReadable | fs::perms::owner_exec |
+                                            fs::perms::group_exec | fs::perms::others_exec);
+      emulator_.front() = Path("emulator");
+    }
     // The probe is a real run as nobody, one that must write its result.
     WriteFileBytes(Path("open.bin"), "open");
     fs::permissions(Path("open.bin"), kReadable);
