@@ -183,17 +183,35 @@ void PutResult(int status, const std::string& text, char* result) noexcept {
   }
 }
 
+// Answered: Reported's run of work, its status returned, its result put in the
+// caller's result buffer and its outcome in *outcome.
+template <typename Work, typename Report>
+int Answered(const Work& work, char* result, const Report& report,
+             objdigest_outcome* outcome) noexcept {
+  std::string text;
+  ToldFailure told;
+  const int status = Reported(work, text, report, told);
+  PutResult(status, text, result);
+  PutOutcome(outcome, status, told);
+  return status;
+}
+
+// ResultForFields: the result for the caller's field text and the data digest line
+// that dataDigest() gives; nothing for a field text that is not usable.
+template <typename DataDigest>
+std::optional<std::string> ResultForFields(const char* fields, std::size_t fieldsSize,
+                                           const DataDigest& dataDigest) {
+  const std::string_view fieldText = FieldText(fields, fieldsSize);
+  if (!IsUsableArgument(fieldText)) return std::nullopt;
+  return ResultItem(fieldText, dataDigest());
+}
+
 // DigestFile: objdigest_digest_file for the UTF-8 path that path() gives.
 template <typename Path, typename Report>
 int DigestFile(const char* fields, std::size_t fieldsSize, const Path& path, char* result,
                const Report& report, objdigest_outcome* outcome) noexcept {
-  std::string text;
-  ToldFailure told;
-  const int status = Reported(
-      [&] { return ResultOf(FieldText(fields, fieldsSize), path()); }, text, report, told);
-  PutResult(status, text, result);
-  PutOutcome(outcome, status, told);
-  return status;
+  return Answered([&] { return ResultOf(FieldText(fields, fieldsSize), path()); }, result,
+                  report, outcome);
 }
 
 // Refused: a call refused before any work, for `reason`, with `text` as its report.
@@ -238,20 +256,13 @@ int DigestBytesCall(const char* fields, size_t fields_size, const void* data, si
       !RangeValid(data, data_size) || !OutcomeUsable(outcome)) {
     return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
   }
-  std::string text;
-  ToldFailure told;
-  const int status = Reported(
-      [&]() -> std::optional<std::string> {
-        const std::string_view fieldText = FieldText(fields, fields_size);
-        if (!IsUsableArgument(fieldText)) return std::nullopt;
-        const std::string dataDigest =
-            DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
-        return ResultItem(fieldText, dataDigest);
+  return Answered(
+      [&] {
+        return ResultForFields(fields, fields_size, [&] {
+          return DataBytesDigest(static_cast<const std::uint8_t*>(data), data_size);
+        });
       },
-      text, report, told);
-  PutResult(status, text, result);
-  PutOutcome(outcome, status, told);
-  return status;
+      result, report, outcome);
 }
 
 #ifdef _WIN32
@@ -432,20 +443,14 @@ int FinishHasher(const objdigest_hasher* hasher, const char* fields, size_t fiel
       !OutcomeUsable(outcome)) {
     return Refused(FailureReason::kInvalidArgument, kInvalidArgument, result, report, outcome);
   }
-  std::string text;
-  ToldFailure told;
-  const int status = Reported(
-      [&]() -> std::optional<std::string> {
-        const std::string_view fieldText = FieldText(fields, fields_size);
-        if (!IsUsableArgument(fieldText)) return std::nullopt;
-        // Finished in the copy: the caller's state stays as it was.
-        const std::string dataDigest = Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
-        return ResultItem(fieldText, dataDigest);
+  return Answered(
+      [&] {
+        return ResultForFields(fields, fields_size, [&] {
+          // Finished in the copy: the caller's state stays as it was.
+          return Base64Encode(HexToBytes(Sha1Finish(state->digest)), 0);
+        });
       },
-      text, report, told);
-  PutResult(status, text, result);
-  PutOutcome(outcome, status, told);
-  return status;
+      result, report, outcome);
 }
 
 }  // namespace
