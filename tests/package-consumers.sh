@@ -4,7 +4,10 @@
 # a C program built against libobjdigest-dev through find_package, and one built
 # through pkg-config, load the installed libobjdigest.so.1 and give the example's
 # answer; built with the archive, through find_package from a project of C alone and
-# through pkg-config as README says, they give it loading no libobjdigest.
+# through pkg-config as README says, they give it loading no libobjdigest. A program
+# that calls only functions of 1.2.0 depends on libobjdigest1 (>= 1.2.0) as
+# dpkg-shlibdeps reads the installed symbols file, and one that calls the
+# incremental digest on the release that first had it.
 # usage: package-consumers.sh SOURCE-DIR
 set -eu
 source_dir=$1
@@ -52,4 +55,31 @@ check pkg-config "$work/pkg-config-consumer"
 cc -o "$work/pkg-config-static-consumer" "$source_dir/tests/package-consumer/consumer.c" \
   $(pkg-config --static --cflags --libs-only-L objdigest) -l:libobjdigest.a -lstdc++ -lm
 check pkg-config-static "$work/pkg-config-static-consumer" static
+# dpkg-shlibdeps, run as in the source package of each consumer, names the least
+# libobjdigest1 that has every function the consumer calls: 1.2.0 for those of
+# 1.2.0, 1.3.0 for the incremental digest (a build before 1.3.0 is the least that
+# has it).
+# shellcheck disable=SC2046
+cc -o "$work/hasher-consumer" "$source_dir/tests/package-consumer/hasher-consumer.c" \
+  $(pkg-config --cflags --libs objdigest)
+check hasher "$work/hasher-consumer"
+version=$(dpkg-query -W -f='${Version}' libobjdigest1)
+if dpkg --compare-versions "$version" ge 1.3.0; then first_hasher=1.3.0; else first_hasher=$version; fi
+mkdir "$work/debian"
+printf 'Source: consumer\n\nPackage: consumer\nArchitecture: any\n' >"$work/debian/control"
+depends_of() {  # depends_of PROGRAM: its libobjdigest1 dependency as dpkg-shlibdeps gives it
+  (cd "$work" && dpkg-shlibdeps -O "$1" 2>"$work/shlibdeps.log") | sed -n 's/^shlibs:Depends=//p' | tr ',' '\n' |
+    sed -n 's/^ *\(libobjdigest1 .*\)/\1/p'
+}
+for consumer in "pkg-config-consumer 1.2.0" "hasher-consumer $first_hasher"; do
+  # shellcheck disable=SC2086 # the program and its version are words
+  set -- $consumer
+  depends=$(depends_of "$1")
+  if [ "$depends" != "libobjdigest1 (>= $2)" ]; then
+    echo "$1: dpkg-shlibdeps gives '$depends', not 'libobjdigest1 (>= $2)'"
+    cat "$work/shlibdeps.log"
+    exit 1
+  fi
+  echo "$1: dpkg-shlibdeps gives $depends"
+done
 echo "package consumers: find_package and pkg-config builds gave the example's answer"
