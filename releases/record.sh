@@ -117,6 +117,8 @@ check() {
   version=$(field "$record" version)
   commit=$(field "$record" commit)
   [ "$record" = "releases/$version.txt" ] || die "$record records version '$version'"
+  # A full hash names one commit for good; a shorter one may come to name two.
+  [[ $commit =~ ^[0-9a-f]{40}$ ]] || die "$record names commit '$commit', not its full hash"
   require_whole_history "$here"
   git cat-file -e "$commit^{commit}" 2>/dev/null ||
     die "$record names commit $commit, which this repository does not hold"

@@ -158,6 +158,11 @@ def unknown_commit(path, commit):
     return []
 
 
+def abbreviated_commit(path, commit):
+    record(path, "1.0.0", commit[:12], [("dpkg", DPKG)], GOOD_SUMS)
+    return []
+
+
 CASES = [
     ("every artifact as recorded", matching, {}, True,
      "every artifact as releases/1.0.0.txt records it"),
@@ -179,6 +184,8 @@ CASES = [
      "releases/1.0.0.txt records version '1.1.0'"),
     ("a record of a commit that the repository lacks", unknown_commit, {}, False,
      "which this repository does not hold"),
+    ("a record that names its commit by an abbreviated hash", abbreviated_commit, {},
+     False, "not its full hash"),
     ("a shallow clone", matching, {"shallow": True}, False, "is a shallow clone"),
 ]
 
