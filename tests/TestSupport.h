@@ -141,6 +141,17 @@ inline void WriteFileBytes(const std::filesystem::path& path, std::string_view b
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Quoted: path as a report names it, in single quotes with each backslash doubled
+// (the tests' paths hold no other character that a report escapes).
+inline std::string Quoted(const std::string& path) {
+  std::string quoted = "'";
+  for (const char c : path) {
+    if (c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "'";
+}
+
 // SparseFile: a file of `size` zero bytes that takes no room on disk.
 inline void SparseFile(const std::filesystem::path& path, std::uintmax_t size) {
   WriteFileBytes(path, "");

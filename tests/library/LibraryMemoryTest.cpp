@@ -69,6 +69,7 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::BytesOf;
 using testsupport::ExpectedResult;
+using testsupport::Quoted;
 
 // A field text longer than any string holds without allocating.
 const std::string kFields = "Creator=\"someone@example.com\" Size=\"" + std::string(200, '7') + "\"";
@@ -82,17 +83,6 @@ void Exhausted(const Refusal& refused, const Call& call) {
   refusal = refused;
   call();
   refusal = {};
-}
-
-// Quoted: path as a report names it, here where it needs no escape but Windows'
-// separator's.
-std::string Quoted(const std::string& path) {
-  std::string quoted = "'";
-  for (const char c : path) {
-    if (c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "'";
 }
 
 class LibraryMemory : public ::testing::Test {

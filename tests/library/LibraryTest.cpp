@@ -43,18 +43,8 @@ namespace fs = std::filesystem;
 using testsupport::BytesOf;
 using testsupport::ExpectedResult;
 using testsupport::PatternBytes;
+using testsupport::Quoted;
 using testsupport::WriteFileBytes;
-
-// Quoted: path as a report names it, here where it needs no escape but Windows'
-// separator's.
-std::string Quoted(const std::string& path) {
-  std::string quoted = "'";
-  for (const char c : path) {
-    if (c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "'";
-}
 
 // A byte that no result, message or NUL is, for buffers filled before a call.
 constexpr char kJunk = '\x5A';
